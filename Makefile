@@ -1,0 +1,30 @@
+# The two commands of the README. Both install what is missing, configure and build first.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc)
+ARGS ?=
+
+.PHONY: all deps configure build play test bench clean
+
+all: build
+
+deps:
+	@bash scripts/deps
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+play: build
+	@./$(BUILD_DIR)/polestrike $(ARGS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: build
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
+	@bash bench/run.sh $(BUILD_DIR)
+
+clean:
+	@rm -rf $(BUILD_DIR)

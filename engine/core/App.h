@@ -1,0 +1,38 @@
+#pragma once
+#include <functional>
+
+namespace engine {
+
+// Places in the frame where engine modules hook in, in frame order:
+//   Input → (per fixed step: components' FixedUpdate, then FixedStep hooks: physics, triggers)
+//   → components' Update → Routines (main-thread queue, then routines waiting a frame, time or a
+//   condition) → Tweens → components' LateUpdate, then LateUpdate hooks → Render → EndOfFrame
+//   (routines waiting for the end of the frame, then EndOfFrame hooks) → deferred destroys →
+//   pending scene load.
+enum class FramePhase { Input, FixedStep, Tweens, LateUpdate, Render, EndOfFrame };
+
+class App {
+ public:
+  // Hooks run in ascending `order` within their phase. Returns an id for RemoveHook.
+  static int AddHook(FramePhase phase, int order, std::function<void()> fn);
+  static void RemoveHook(int id);
+
+  // One frame with the given real time since the previous frame.
+  static void Frame(double realDelta);
+  // The headless driver: `frames` frames on a fixed clock of 1/60 s.
+  static void Step(int frames = 1);
+  static constexpr double HEADLESS_DELTA = 1.0 / 60.0;
+
+  // Real-time loop at Time::TargetFrameRate until Quit(); `afterFrame` returns false to stop.
+  static void RunRealtime(const std::function<bool()>& afterFrame = nullptr);
+
+  static void Quit();
+  static bool QuitRequested();
+
+  // Tears everything down between tests: scenes, routines, hooks, queues and time.
+  static void Reset();
+  // Called by Reset; modules that keep process-wide state register a reset too.
+  static void AddResetHandler(std::function<void()> fn);
+};
+
+}  // namespace engine

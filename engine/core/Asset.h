@@ -1,0 +1,46 @@
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <typeinfo>
+#include <vector>
+
+#include "Object.h"
+
+namespace engine {
+
+class FieldVisitor;
+
+// An authored, named piece of data (a level definition, a good, a sprite, a sound, a prefab...).
+// Assets live in the AssetDatabase for the whole process and are referred to by name.
+class Asset : public Object {
+ public:
+  std::string Name;
+  virtual void Fields(FieldVisitor&) {}
+};
+
+class AssetDatabase {
+ public:
+  // Takes ownership; an asset of the same type and name replaces nothing: both stay, the first is
+  // found first.
+  static Asset* Add(std::unique_ptr<Asset> asset);
+  static Asset* Find(const std::string& name, bool (*matches)(const Asset*));
+  template <class T>
+  static T* Find(const std::string& name) {
+    return static_cast<T*>(Find(name, [](const Asset* a) { return dynamic_cast<const T*>(a) != nullptr; }));
+  }
+  template <class T>
+  static std::vector<T*> All() {
+    std::vector<T*> out;
+    for (auto& a : Storage())
+      if (auto* t = dynamic_cast<T*>(a.get())) out.push_back(t);
+    return out;
+  }
+  static void Clear();
+
+ private:
+  static std::vector<std::unique_ptr<Asset>>& Storage();
+  static std::multimap<std::string, Asset*>& Index();
+};
+
+}  // namespace engine

@@ -1,0 +1,78 @@
+#pragma once
+#include <coroutine>
+#include <string>
+
+#include "Fields.h"
+#include "Object.h"
+
+namespace engine {
+
+class Node;
+class Collider2D;
+class Routine;
+
+// Behaviour attached to a node. Lifecycle, as the game relies on it:
+//  - Awake once, when the component first sits in an active hierarchy (at once for an active node,
+//    else at the node's first activation);
+//  - OnEnable / OnDisable whenever "active in hierarchy and enabled" changes;
+//  - Start once, before the component's first FixedUpdate or Update;
+//  - Update, LateUpdate every frame and FixedUpdate every fixed step while enabled;
+//  - OnDestroy when destroyed (only for components that woke).
+class Component : public Object {
+ public:
+  Component() = default;
+  ~Component() override;
+
+  Node* GetNode() const { return node_; }
+  bool Enabled() const { return enabled_; }
+  void SetEnabled(bool enabled);
+  bool IsActiveAndEnabled() const;
+  // The registered type name ("" for types not registered with ComponentRegistry).
+  const char* TypeName() const;
+
+  template <class T>
+  T* GetComponent() const;
+
+  // Authored fields: what the loader fills and what a clone copies.
+  virtual void Fields(FieldVisitor&) {}
+
+  virtual void Awake() {}
+  virtual void OnEnable() {}
+  virtual void OnDisable() {}
+  virtual void Start() {}
+  virtual void Update() {}
+  virtual void FixedUpdate() {}
+  virtual void LateUpdate() {}
+  virtual void OnDestroy() {}
+  // A 2D trigger contact began between a collider of this node and `other`.
+  virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
+
+  // Starts a routine owned by this component: it runs at once up to its first wait and stops when
+  // the component is destroyed or its node leaves the active hierarchy.
+  void StartRoutine(Routine routine);
+  void StopAllRoutines();
+
+  // Destroys this component at the end of the frame.
+  static void Destroy(Component* c);
+
+ private:
+  friend class Node;
+  friend struct Lifecycle;
+  friend struct LifecycleAccess;
+  Node* node_ = nullptr;
+  bool enabled_ = true;
+  bool awoken_ = false;
+  bool started_ = false;
+  bool live_ = false;          // OnEnable ran and OnDisable did not yet
+  bool destroying_ = false;
+  int updateSlot_ = -1;        // index in the frame's update list while live
+};
+
+}  // namespace engine
+
+#include "Node.h"
+
+template <class T>
+T* engine::Component::GetComponent() const {
+  return node_ ? node_->GetComponent<T>() : nullptr;
+}

@@ -1,0 +1,258 @@
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "atlas_writer.hpp"
+#include "packer.hpp"
+
+namespace fs = std::filesystem;
+using namespace polestrike::atlaspack;
+
+namespace {
+
+std::vector<Size> pseudoRandomSizes(int n, int lo, int hi, unsigned seed) {
+  std::vector<Size> out;
+  unsigned s = seed;
+  auto next = [&] {
+    s = s * 1664525u + 1013904223u;
+    return lo + static_cast<int>((s >> 8) % static_cast<unsigned>(hi - lo + 1));
+  };
+  for (int i = 0; i < n; ++i) {
+    const int w = next();
+    out.push_back({w, next()});
+  }
+  return out;
+}
+
+void expectValidPacking(const std::vector<Size>& sizes, const Packing& p, int maxSide) {
+  ASSERT_EQ(p.rects.size(), sizes.size());
+  EXPECT_LE(p.width, maxSide);
+  EXPECT_LE(p.height, maxSide);
+  const Rect sheet{0, 0, p.width, p.height};
+  for (size_t i = 0; i < p.rects.size(); ++i) {
+    EXPECT_EQ(p.rects[i].w, sizes[i].w);
+    EXPECT_EQ(p.rects[i].h, sizes[i].h);
+    EXPECT_TRUE(contains(sheet, p.rects[i])) << "rect " << i << " outside the sheet";
+    for (size_t j = i + 1; j < p.rects.size(); ++j)
+      EXPECT_FALSE(overlaps(p.rects[i], p.rects[j])) << "rects " << i << " and " << j << " overlap";
+  }
+}
+
+}  // namespace
+
+TEST(Packer, PacksWithoutOverlapAndStaysCompact) {
+  struct Case {
+    const char* what;
+    std::vector<Size> sizes;
+  };
+  std::vector<Size> same(64, Size{100, 100});
+  std::vector<Size> strips;
+  for (int i = 0; i < 30; ++i) strips.push_back({i % 2 ? 600 : 12, i % 2 ? 14 : 500});
+  const Case cases[] = {
+      {"one", {{37, 91}}},
+      {"equal squares", same},
+      {"mixed small", pseudoRandomSizes(200, 8, 140, 7)},
+      {"mixed large", pseudoRandomSizes(60, 100, 600, 11)},
+      {"thin strips", strips},
+      {"one big and dust", [] {
+         auto v = pseudoRandomSizes(80, 4, 30, 3);
+         v.push_back({2000, 1500});
+         return v;
+       }()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto p = packSmallest(c.sizes, 4096);
+    ASSERT_TRUE(p.has_value());
+    expectValidPacking(c.sizes, *p, 4096);
+    long long area = 0;
+    for (const Size& s : c.sizes) area += static_cast<long long>(s.w) * s.h;
+    // A sheet more than twice the sprite area wastes memory for nothing.
+    EXPECT_LE(static_cast<long long>(p->width) * p->height, area * 2 + 64 * 64);
+    auto again = packSmallest(c.sizes, 4096);
+    ASSERT_TRUE(again.has_value());
+    for (size_t i = 0; i < c.sizes.size(); ++i) {
+      EXPECT_EQ(again->rects[i].x, p->rects[i].x);
+      EXPECT_EQ(again->rects[i].y, p->rects[i].y);
+    }
+  }
+}
+
+TEST(Packer, RefusesWhatCannotFit) {
+  EXPECT_FALSE(packSmallest({{5000, 10}}, 4096).has_value());
+  EXPECT_FALSE(packSmallest(std::vector<Size>(17, Size{1024, 1024}), 4096).has_value());
+  EXPECT_FALSE(packInBin({{60, 60}, {60, 60}}, 100, 100).has_value());
+  EXPECT_TRUE(packInBin({{50, 100}, {50, 100}}, 100, 100).has_value());
+}
+
+namespace {
+
+struct TempDir {
+  fs::path path;
+  TempDir() {
+    path = fs::temp_directory_path() / ("atlaspack_test_" + std::to_string(::getpid()));
+    fs::remove_all(path);
+    fs::create_directories(path);
+  }
+  ~TempDir() { fs::remove_all(path); }
+};
+
+// A w x h image: transparent except the rect (ix, iy, iw, ih), which holds a colour
+// gradient so every pixel is distinguishable.
+void writeImage(const fs::path& file, int w, int h, int ix, int iy, int iw, int ih) {
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  cairo_surface_flush(s);
+  auto* data = cairo_image_surface_get_data(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  for (int y = iy; y < iy + ih; ++y)
+    for (int x = ix; x < ix + iw; ++x)
+      reinterpret_cast<uint32_t*>(data + y * stride)[x] =
+          0xff000000u | static_cast<uint32_t>((x * 7) & 255) << 16 | static_cast<uint32_t>((y * 5) & 255) << 8 | 0x40u;
+  cairo_surface_mark_dirty(s);
+  ASSERT_EQ(cairo_surface_write_to_png(s, file.c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(s);
+}
+
+struct Image {
+  cairo_surface_t* s;
+  explicit Image(const fs::path& f) : s(cairo_image_surface_create_from_png(f.c_str())) {}
+  ~Image() { cairo_surface_destroy(s); }
+  bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
+  int w() const { return cairo_image_surface_get_width(s); }
+  int h() const { return cairo_image_surface_get_height(s); }
+  uint32_t at(int x, int y) const {
+    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+  }
+};
+
+// Checks an atlas JSON against its image: every frame inside, padded frames apart.
+void expectSaneAtlas(const fs::path& jsonFile, int padding) {
+  SCOPED_TRACE(jsonFile.string());
+  std::ifstream in(jsonFile);
+  ASSERT_TRUE(in.good());
+  const auto j = nlohmann::json::parse(in);
+  ASSERT_TRUE(j.at("pixelsPerUnit").get<int>() > 0);
+  Image img(jsonFile.parent_path() / j.at("image").get<std::string>());
+  ASSERT_TRUE(img.ok());
+  EXPECT_LE(img.w(), 4096);
+  EXPECT_LE(img.h(), 4096);
+  std::vector<std::pair<std::string, Rect>> rects;
+  for (const auto& [name, f] : j.at("frames").items()) {
+    const Rect r{f.at("x").get<int>(), f.at("y").get<int>(), f.at("w").get<int>(), f.at("h").get<int>()};
+    EXPECT_GT(r.w, 0) << name;
+    EXPECT_GT(r.h, 0) << name;
+    EXPECT_TRUE(contains({padding, padding, img.w() - 2 * padding, img.h() - 2 * padding}, r))
+        << name << " is outside the image or its padding";
+    const double px = f.at("pivot").at(0).get<double>(), py = f.at("pivot").at(1).get<double>();
+    EXPECT_TRUE(px >= 0 && px <= 1 && py >= 0 && py <= 1) << name << " pivot outside the frame";
+    if (f.contains("border")) {
+      const auto b = f["border"].get<std::array<int, 4>>();
+      EXPECT_TRUE(b[0] >= 0 && b[1] >= 0 && b[2] >= 0 && b[3] >= 0) << name;
+      EXPECT_LE(b[0] + b[2], r.w) << name;
+      EXPECT_LE(b[1] + b[3], r.h) << name;
+    }
+    rects.emplace_back(name, r);
+  }
+  for (size_t a = 0; a < rects.size(); ++a)
+    for (size_t b = a + 1; b < rects.size(); ++b) {
+      Rect pa = rects[a].second;
+      pa = {pa.x - padding, pa.y - padding, pa.w + 2 * padding, pa.h + 2 * padding};
+      Rect pb = rects[b].second;
+      pb = {pb.x - padding, pb.y - padding, pb.w + 2 * padding, pb.h + 2 * padding};
+      EXPECT_FALSE(overlaps(pa, pb)) << rects[a].first << " and " << rects[b].first << " are closer than the padding";
+    }
+}
+
+}  // namespace
+
+TEST(AtlasWriter, CopiesPixelsTrimsAndExtrudes) {
+  TempDir tmp;
+  const fs::path src = tmp.path / "src";
+  fs::create_directories(src);
+  writeImage(src / "a.png", 40, 30, 0, 0, 40, 30);
+  writeImage(src / "trimmed.png", 100, 80, 30, 10, 20, 50);  // opaque part 30..49 x 10..59
+  writeImage(src / "tile.png", 16, 24, 0, 0, 16, 24);
+  writeImage(src / "图标_钻石.png", 12, 12, 0, 0, 12, 12);
+  {
+    std::ofstream f(src / "frames.json");
+    f << R"({"atlas":"t","pixelsPerUnit":200,"frames":[
+      {"name":"a","file":"a.png","pivot":[0.5,0.5],"border":[4,5,6,7]},
+      {"name":"trimmed","file":"trimmed.png","pivot":[0.4,0.5],"trim":true},
+      {"name":"tile","file":"tile.png","extrude":true},
+      {"name":"图标_钻石","file":"图标_钻石.png"}]})";
+  }
+  const SourceAtlas atlas = readSourceDir(src);
+  const fs::path out = tmp.path / "out";
+  const AtlasLayout layout = buildAtlas(atlas, out, 2);
+  expectSaneAtlas(out / "t.json", 2);
+
+  std::ifstream in(out / "t.json");
+  const auto j = nlohmann::json::parse(in);
+  EXPECT_EQ(j.at("image"), "t.png");
+  EXPECT_EQ(j.at("pixelsPerUnit"), 200);
+  ASSERT_TRUE(j["frames"].contains("图标_钻石"));
+  EXPECT_EQ(j["frames"]["a"]["border"], nlohmann::json::array({4, 5, 6, 7}));
+  EXPECT_FALSE(j["frames"]["tile"].contains("border"));
+
+  const auto& t = j["frames"]["trimmed"];
+  EXPECT_EQ(t["w"], 20);
+  EXPECT_EQ(t["h"], 50);
+  // The pivot sat at x = 40, y = 40 (from the top) of the untrimmed image: the same source
+  // pixel must sit under the new pivot.
+  EXPECT_NEAR(t["pivot"][0].get<double>() * 20, 40 - 30, 1e-3);
+  EXPECT_NEAR((1 - t["pivot"][1].get<double>()) * 50, 40 - 10, 1e-3);
+
+  Image sheet(out / "t.png");
+  ASSERT_TRUE(sheet.ok());
+  Image tr(src / "trimmed.png");
+  const int tx = t["x"], ty = t["y"];
+  for (int y = 0; y < 50; ++y)
+    for (int x = 0; x < 20; ++x) ASSERT_EQ(sheet.at(tx + x, ty + y), tr.at(30 + x, 10 + y)) << x << "," << y;
+  // Untrimmed, non-extruded frames keep a clear ring.
+  const int ax = j["frames"]["a"]["x"], ay = j["frames"]["a"]["y"];
+  for (int x = -2; x < 42; ++x) {
+    EXPECT_EQ(sheet.at(ax + x, ay - 1) >> 24, 0u);
+    EXPECT_EQ(sheet.at(ax + x, ay + 31) >> 24, 0u);
+  }
+  // Extruded frames repeat their edge pixels through the padding.
+  Image tile(src / "tile.png");
+  const int kx = j["frames"]["tile"]["x"], ky = j["frames"]["tile"]["y"];
+  for (int y = 0; y < 24; ++y) {
+    EXPECT_EQ(sheet.at(kx - 1, ky + y), tile.at(0, y));
+    EXPECT_EQ(sheet.at(kx - 2, ky + y), tile.at(0, y));
+    EXPECT_EQ(sheet.at(kx + 17, ky + y), tile.at(15, y));
+  }
+  EXPECT_EQ(sheet.at(kx - 2, ky - 2), tile.at(0, 0));
+  EXPECT_EQ(layout.frames.size(), 4u);
+}
+
+TEST(AtlasWriter, RejectsDuplicatesAndOversizedBorders) {
+  TempDir tmp;
+  writeImage(tmp.path / "a.png", 10, 10, 0, 0, 10, 10);
+  auto frame = [&](const char* name) {
+    SourceFrame f;
+    f.name = name;
+    f.file = tmp.path / "a.png";
+    return f;
+  };
+  SourceAtlas dup{"d", 100, {frame("x"), frame("x")}};
+  EXPECT_THROW(buildAtlas(dup, tmp.path / "o"), std::runtime_error);
+  SourceFrame bad = frame("b");
+  bad.border = std::array<int, 4>{6, 0, 6, 0};
+  EXPECT_THROW(buildAtlas(SourceAtlas{"b", 100, {bad}}, tmp.path / "o"), std::runtime_error);
+}
+
+TEST(CheckedInAtlases, FramesInsideImagesAndApart) {
+  const fs::path dir = fs::path(POLESTRIKE_ASSETS_DIR) / "art";
+  for (const char* name : {"game", "maps", "ui"}) {
+    const fs::path json = dir / (std::string(name) + ".json");
+    ASSERT_TRUE(fs::exists(json)) << json;
+    expectSaneAtlas(json, 2);
+  }
+}
