@@ -1,0 +1,52 @@
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "engine/core/Math.h"
+
+namespace engine {
+
+struct Vertex2D {
+  Vec2 pos;    // screen pixels, origin top-left, y down
+  Vec2 uv;     // 0..1
+  Color color; // straight alpha
+};
+
+using TexturePtr = std::shared_ptr<SDL_Texture>;
+
+// The drawing surface: an SDL2 window on the GPU renderer, or (headless) SDL's software renderer
+// drawing into a surface. Everything that draws goes through these calls.
+class Graphics {
+ public:
+  static bool InitWindow(int width, int height, const char* title);  // resizable, high-DPI, vsync
+  static bool InitSoftware(int width, int height);                     // headless
+  static void Shutdown();
+  static bool IsReady();
+  static bool IsHeadless();
+  static SDL_Renderer* Renderer();
+  static SDL_Window* Window();
+  static int Width();   // output size in pixels
+  static int Height();
+
+  static TexturePtr CreateTexture(SDL_Surface* surface);  // does not take the surface
+  static TexturePtr LoadTexture(const std::string& path);
+
+  static void Clear(Color c);
+  static void DrawTriangles(SDL_Texture* texture, const Vertex2D* vertices, int vertexCount, const int* indices,
+                            int indexCount);
+  // Corners in order top-left, top-right, bottom-right, bottom-left.
+  static void DrawQuad(SDL_Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color colors[4]);
+  static void FillRect(Rect screenRect, Color c);
+  // Nested clip rectangles in screen pixels (scroll views).
+  static void PushClip(Rect screenRect);
+  static void PopClip();
+  static void Present();
+
+  // The current frame as a new RGB24 surface (caller frees), and PNG encoding.
+  static SDL_Surface* Capture();
+  static bool SavePNG(SDL_Surface* surface, const std::string& path);
+};
+
+}  // namespace engine
