@@ -130,9 +130,8 @@ std::unique_ptr<Node> CopyTree(const Node* src, std::unordered_map<const Node*, 
 
 }  // namespace
 
-Node* Node::Clone(const Node* source, Node* parent) {
+std::unique_ptr<Node> Node::CloneDetached(const Node* source) {
   if (!source) return nullptr;
-  LifecycleBatch batch;
   std::unordered_map<const Node*, Node*> nodes;
   std::unordered_map<const Component*, Component*> comps;
   std::vector<Pair> pairs;
@@ -143,14 +142,18 @@ Node* Node::Clone(const Node* source, Node* parent) {
     Player play(rec.values, nodes, comps);
     p.to->Fields(play);
   }
+  return copy;
+}
+
+Node* Node::Clone(const Node* source, Node* parent) {
+  if (!source) return nullptr;
+  LifecycleBatch batch;
+  std::unique_ptr<Node> copy = CloneDetached(source);
   Node* raw = copy.get();
   if (parent) {
     raw->AttachTo(parent, std::move(copy));
   } else {
-    Scene& s = SceneManager::Active();
-    raw->scene_ = &s;
-    s.roots_.push_back(std::move(copy));
-    raw->RefreshActive(true);
+    SceneManager::Active().AddRoot(std::move(copy));
   }
   return raw;
 }

@@ -22,10 +22,7 @@ Node* Node::Create(std::string name, Node* parent) {
   if (parent) {
     raw->AttachTo(parent, std::move(n));
   } else {
-    Scene& s = SceneManager::Active();
-    raw->scene_ = &s;
-    s.roots_.push_back(std::move(n));
-    raw->RefreshActive(true);
+    SceneManager::Active().AddRoot(std::move(n));
   }
   return raw;
 }

@@ -24,6 +24,8 @@ class Node : public Object {
   // Copies a whole subtree with its components (authored fields only); references inside the
   // subtree point at the copies. The copy goes under `parent`, or to the active scene's root.
   static Node* Clone(const Node* source, Node* parent = nullptr);
+  // The same copy, left outside every scene (building templates and scenes from data).
+  static std::unique_ptr<Node> CloneDetached(const Node* source);
   // Destroys a node and its subtree at the end of the frame.
   static void Destroy(Node* node);
   // Destroys at once (running OnDisable/OnDestroy); not to be called on a node whose own

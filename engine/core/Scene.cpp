@@ -25,6 +25,15 @@ Node* Scene::Find(const std::string& path) const {
   return root->Find(std::string_view(path).substr(slash + 1));
 }
 
+Node* Scene::AddRoot(std::unique_ptr<Node> node) {
+  Node* raw = node.get();
+  raw->parent_ = nullptr;
+  raw->scene_ = this;
+  roots_.push_back(std::move(node));
+  raw->RefreshActive(true);
+  return raw;
+}
+
 namespace {
 struct State {
   std::vector<SceneManager::Entry> build;

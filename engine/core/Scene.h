@@ -19,6 +19,8 @@ class Scene {
   Node* FindRoot(const std::string& name) const;
   // "Root/child/grandchild"
   Node* Find(const std::string& path) const;
+  // Makes a detached node a root of this scene (its components wake if the scene is live).
+  Node* AddRoot(std::unique_ptr<Node> node);
 
  private:
   friend class Node;
