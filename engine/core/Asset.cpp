@@ -25,6 +25,13 @@ Asset* AssetDatabase::Find(const std::string& name, bool (*matches)(const Asset*
   return nullptr;
 }
 
+std::vector<Asset*> AssetDatabase::FindAll(const std::string& name) {
+  std::vector<Asset*> out;
+  auto [lo, hi] = Index().equal_range(name);
+  for (auto it = lo; it != hi; ++it) out.push_back(it->second);
+  return out;
+}
+
 void AssetDatabase::Clear() {
   Index().clear();
   Storage().clear();

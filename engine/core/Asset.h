@@ -29,6 +29,7 @@ class AssetDatabase {
   static T* Find(const std::string& name) {
     return static_cast<T*>(Find(name, [](const Asset* a) { return dynamic_cast<const T*>(a) != nullptr; }));
   }
+  static std::vector<Asset*> FindAll(const std::string& name);
   template <class T>
   static std::vector<T*> All() {
     std::vector<T*> out;

@@ -18,6 +18,7 @@ class ComponentSlot {
   virtual ~ComponentSlot() = default;
   virtual const std::type_info& Type() const = 0;
   virtual Component* Get() const = 0;
+  virtual bool Accepts(const Component* c) const = 0;
   // Returns false (and leaves the field) when c is not of the field's type.
   virtual bool Set(Component* c) = 0;
 };
@@ -28,6 +29,7 @@ class ComponentListSlot {
   virtual const std::type_info& Type() const = 0;
   virtual size_t Size() const = 0;
   virtual Component* Get(size_t i) const = 0;
+  virtual bool Accepts(const Component* c) const = 0;
   virtual void Clear() = 0;
   virtual bool Push(Component* c) = 0;
 };
@@ -89,6 +91,7 @@ struct TypedComponentSlot final : ComponentSlot {
   explicit TypedComponentSlot(T*& r) : ref(r) {}
   const std::type_info& Type() const override { return typeid(T); }
   Component* Get() const override { return ref; }
+  bool Accepts(const Component* c) const override { return dynamic_cast<const T*>(c) != nullptr; }
   bool Set(Component* c) override {
     if (!c) { ref = nullptr; return true; }
     T* t = dynamic_cast<T*>(c);
@@ -104,6 +107,7 @@ struct TypedComponentListSlot final : ComponentListSlot {
   const std::type_info& Type() const override { return typeid(T); }
   size_t Size() const override { return ref.size(); }
   Component* Get(size_t i) const override { return ref[i]; }
+  bool Accepts(const Component* c) const override { return dynamic_cast<const T*>(c) != nullptr; }
   void Clear() override { ref.clear(); }
   bool Push(Component* c) override {
     if (!c) { ref.push_back(nullptr); return true; }
