@@ -1,0 +1,42 @@
+#include "src/core/GameData.h"
+
+#include "src/core/ConstValue.h"
+#include "src/core/PlayerData.h"
+#include "src/progress/SaveKey.h"
+#include "src/progress/SaveManager.h"
+
+void GameData::InitData() {
+  Score = 0;
+  Combo = 0;
+  CacheScore = 0;
+  Time = 0;
+  GapTime = 0;
+  GapScore = 0;
+  DiamondAdd = 0;
+  NowRank = 0;
+  EnemySpeedRatio = 1;
+
+  PlayerData::InitData();
+
+  SaveManager::Load(SaveKey::BestScore(), BestScore);
+  SaveManager::Load(SaveKey::LongTime(), LongTime);
+
+  if (Mode == GameMode::Timed) {
+    Hp = -1;
+    LastTime = ConstValue::LIMITTIME;
+    hurtAddTime = ConstValue::LIMITTIMEHURT;
+  } else {
+    // Classic keeps LastTime and hurtAddTime as they were; it never reads them.
+    Hp = ConstValue::MAXHP;
+  }
+}
+
+bool GameData::OverScore() {
+  GapScore = Score - BestScore;
+  return BestScore < Score;
+}
+
+bool GameData::OverTime() {
+  GapTime = Time - LongTime;
+  return LongTime < Time;
+}

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/core/Math.h"
+#include "src/core/GameTypes.h"
+
+namespace engine {
+class Camera;
+class Sprite;
+class AudioMixer;
+}  // namespace engine
+class LanguageData;
+
+// The run and its results, shared by every part of the game for the whole process.
+struct GameData {
+  static inline GameMode Mode = GameMode::Classic;
+  static inline GameState State = GameState::Logo;
+  static inline const LanguageData* language = nullptr;
+
+  static inline std::int32_t Hp = 0;
+  static inline float Time = 0;        // run clock, scaled seconds since the level began
+  static inline float LastTime = 0;    // Timed: seconds left
+  static inline std::int32_t hurtAddTime = 0;
+  static inline bool IsPause = false;
+  static inline bool IsComboFull = false;
+  static inline float PosYMin = 0;
+  static inline float PosYMax = 0;
+  static inline float EnemySpeedRatio = 1;
+
+  static inline engine::Camera* mainCamera = nullptr;
+  static inline std::vector<engine::Vec2> SitePos;
+  // Handle of the mixer whose exposed parameters set music volume and pitch.
+  static inline engine::AudioMixer* audioMixer = nullptr;
+  static inline const engine::Sprite* loadTexture = nullptr;
+
+  static inline float Combo = 0;
+  static inline std::int32_t CacheScore = 0;
+  static inline std::int32_t Score = 0;
+  static inline std::int32_t NowRank = 0;
+  static inline std::int32_t GapScore = 0;
+  static inline std::int32_t BestScore = 0;
+  static inline float GapTime = 0;
+  static inline float LongTime = 0;
+  static inline std::int32_t DiamondAdd = 0;
+
+  // Resets the run values at the start of a run and reads the mode's bests from the save store.
+  static void InitData();
+  // Sets GapScore; true when the run beat the best score (a tie is not a new best).
+  static bool OverScore();
+  // Sets GapTime; true when the run beat the longest time.
+  static bool OverTime();
+};

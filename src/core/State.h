@@ -1,0 +1,67 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Fields.h"
+#include "engine/core/Math.h"
+#include "engine/core/Object.h"
+
+namespace engine {
+class Node;
+class Text;
+}  // namespace engine
+
+// Definition of a timed or stacking player state. Its asset name is the state's name.
+class StateData : public engine::Asset {
+ public:
+  std::string icon;
+  float lastTime = 0;  // 0 or less: untimed, stacking
+  int languageID = 0;
+  int aboutID = 0;
+  engine::Color textColor;
+  float effectValue1 = 0;
+
+  void Fields(engine::FieldVisitor& f) override {
+    f("icon", icon);
+    f("lastTime", lastTime);
+    f("languageID", languageID);
+    f("aboutID", aboutID);
+    f("textColor", textColor);
+    f("effectValue1", effectValue1);
+  }
+};
+
+// One active state of the player, listed in PlayerData::stateList.
+//
+// Entities are made with Create and owned by a process-wide store, not by the lists: a removed
+// state may still be reached for a moment (its HUD slot shrinking away), so it is only freed when
+// the next run starts (PlayerData::InitData). Code that may outlive that keeps an
+// engine::Weak<StateEntity>.
+class StateEntity : public engine::Object {
+ public:
+  const StateData* data = nullptr;
+  float lastTime = 0;
+  std::function<void()> OnRemove;
+  int layer = 1;
+  engine::Node* bindUI = nullptr;
+  engine::Text* timeLabel = nullptr;
+
+  static StateEntity* Create(const StateData* data);
+
+  // Lists the state: appended to PlayerData::stateList and its name to PlayerData::nowState.
+  void Add();
+  // Runs OnRemove, then takes the state out of stateList and one occurrence of its name out of
+  // nowState.
+  void Remove();
+  const std::string& Name() const;
+
+  // Frees every stored entity that is no longer listed in PlayerData::stateList.
+  static void ReleaseUnlisted();
+  static size_t StoredCount();
+
+ private:
+  explicit StateEntity(const StateData* d);
+};

@@ -1,0 +1,381 @@
+#include "src/progress/SaveManager.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "engine/core/Log.h"
+#include "src/core/ConstValue.h"
+
+namespace {
+
+struct Store {
+  std::vector<SaveManager::Entry> entries;
+  std::unordered_map<std::string, size_t> index;
+  bool isLoad = false;
+  std::string directory;  // empty: the default data directory
+  bool writeFailing = false;  // one log line per streak of failed writes
+};
+
+Store& S() {
+  static Store store;
+  return store;
+}
+
+const char* FILE_NAME = "save.sav";
+
+void Put(const std::string& key, std::string value) {
+  Store& s = S();
+  if (auto it = s.index.find(key); it != s.index.end()) {
+    s.entries[it->second].second = std::move(value);
+    return;
+  }
+  s.index.emplace(key, s.entries.size());
+  s.entries.emplace_back(key, std::move(value));
+}
+
+const std::string* Find(const std::string& key) {
+  Store& s = S();
+  auto it = s.index.find(key);
+  return it == s.index.end() ? nullptr : &s.entries[it->second].second;
+}
+
+std::string HomeDirectory() {
+  if (const char* home = std::getenv("HOME"); home && *home) return home;
+  if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
+  return ".";
+}
+
+// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
+bool IsValidUtf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    int len;
+    unsigned cp;
+    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
+    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
+    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
+    else return false;
+    if (i + size_t(len) > s.size()) return false;
+    for (int k = 1; k < len; ++k) {
+      unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
+      if ((cc & 0xC0) != 0x80) return false;
+      cp = (cp << 6) | (cc & 0x3F);
+    }
+    static constexpr unsigned MIN_FOR_LEN[5] = {0, 0, 0x80, 0x800, 0x10000};
+    if (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
+    i += size_t(len);
+  }
+  return true;
+}
+
+// One entry per line: a line break inside a key or value would split it into two.
+void AppendFlat(std::string& out, const std::string& s) {
+  for (char c : s) out.push_back(c == '\n' || c == '\r' ? ' ' : c);
+}
+
+std::string TimeStamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  localtime_r(&now, &tm);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y%m%d-%H%M%S", &tm);
+  return buf;
+}
+
+// A free name "save.sav.bad-<time>" beside the save file.
+std::string BadFilePath(const std::string& file) {
+  std::string base = file + ".bad-" + TimeStamp();
+  std::string path = base;
+  std::error_code ec;
+  for (int n = 2; std::filesystem::exists(path, ec); ++n) path = base + "-" + std::to_string(n);
+  return path;
+}
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t n = ::write(fd, data, size);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    data += n;
+    size -= size_t(n);
+  }
+  return true;
+}
+
+// Writes `text` to `path` through a temporary file in the same directory, flushed to the disk
+// and renamed over the old file, so that a crash, a kill or a full disk never leaves a cut file.
+// On failure the old file is untouched and `error` says why.
+bool AtomicWrite(const std::string& path, const std::string& text, std::string& error) {
+  std::string dir = std::filesystem::path(path).parent_path().string();
+  if (dir.empty()) dir = ".";
+  std::string tmp = path + ".tmp-XXXXXX";
+  int fd = ::mkstemp(tmp.data());
+  if (fd < 0) {
+    error = "cannot create a temporary file in " + dir + ": " + std::strerror(errno);
+    return false;
+  }
+  auto fail = [&](const char* what) {
+    error = std::string(what) + " " + tmp + ": " + std::strerror(errno);
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    return false;
+  };
+  if (!WriteAll(fd, text.data(), text.size())) return fail("cannot write");
+  if (::fsync(fd) != 0) return fail("cannot flush");
+  if (::close(fd) != 0) {
+    error = "cannot close " + tmp + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (std::rename(tmp.c_str(), path.c_str()) != 0) {
+    error = "cannot replace " + path + ": " + std::strerror(errno);
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  // Make the rename itself durable.
+  if (int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY); dfd >= 0) {
+    ::fsync(dfd);
+    ::close(dfd);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool SaveManager::Contain(const std::string& key) { return Find(key) != nullptr; }
+
+void SaveManager::Save(const std::string& key, int v) { Put(key, ToText(v)); }
+void SaveManager::Save(const std::string& key, float v) { Put(key, ToText(v)); }
+void SaveManager::Save(const std::string& key, bool v) { Put(key, v ? "1" : "0"); }
+void SaveManager::Save(const std::string& key, const std::string& v) { Put(key, v); }
+void SaveManager::Save(const std::string& key, const char* v) { Put(key, v ? v : ""); }
+
+void SaveManager::SaveAdd(const std::string& key, int v) {
+  int old = 0;
+  Load(key, old);
+  Save(key, old + v);
+}
+
+void SaveManager::Load(const std::string& key, std::string& v) {
+  const std::string* text = Find(key);
+  v = text ? *text : std::string();
+}
+
+void SaveManager::Load(const std::string& key, int& v) {
+  const std::string* text = Find(key);
+  if (!text || !ParseInt(*text, v)) v = 0;
+}
+
+void SaveManager::Load(const std::string& key, float& v) {
+  const std::string* text = Find(key);
+  if (!text || !ParseFloat(*text, v)) v = 0;
+}
+
+void SaveManager::Load(const std::string& key, bool& v) {
+  const std::string* text = Find(key);
+  v = text && *text == "1";
+}
+
+std::string SaveManager::ToText(int v) {
+  char buf[16];
+  auto r = std::to_chars(buf, buf + sizeof buf, v);
+  return std::string(buf, r.ptr);
+}
+
+std::string SaveManager::ToText(float v) {
+  char buf[32];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 7);
+  return std::string(buf, r.ptr);
+}
+
+bool SaveManager::ParseInt(const std::string& text, int& v) {
+  int out = 0;
+  const char* end = text.data() + text.size();
+  auto r = std::from_chars(text.data(), end, out);
+  if (r.ec != std::errc() || r.ptr != end) return false;
+  v = out;
+  return true;
+}
+
+bool SaveManager::ParseFloat(const std::string& text, float& v) {
+  float out = 0;
+  const char* end = text.data() + text.size();
+  auto r = std::from_chars(text.data(), end, out, std::chars_format::general);
+  if (r.ec != std::errc() || r.ptr != end || !std::isfinite(out)) return false;
+  v = out;
+  return true;
+}
+
+void SaveManager::SetDirectory(const std::string& path) { S().directory = path; }
+
+std::string SaveManager::Directory() {
+  if (!S().directory.empty()) return S().directory;
+  const char* xdg = std::getenv("XDG_DATA_HOME");
+  // Relative values are to be ignored, as the XDG rules say.
+  std::string base = (xdg && xdg[0] == '/') ? std::string(xdg) : HomeDirectory() + "/.local/share";
+  return base + "/polestrike";
+}
+
+std::string SaveManager::FilePath() { return Directory() + "/" + FILE_NAME; }
+
+bool SaveManager::IsLoad() { return S().isLoad; }
+
+const std::vector<SaveManager::Entry>& SaveManager::Entries() { return S().entries; }
+
+void SaveManager::Reset() {
+  Store& s = S();
+  s.entries.clear();
+  s.index.clear();
+  s.isLoad = false;
+  s.writeFailing = false;
+}
+
+void SaveManager::LoadAsset() {
+  Store& s = S();
+  const std::string path = FilePath();
+
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) {
+    if (errno == ENOENT || errno == ENOTDIR) {
+      s.isLoad = true;  // first start: an empty store
+      return;
+    }
+    // The file may exist and hold progress: never replace what could not be read.
+    engine::Log::Error("save file %s cannot be read (%s); this session will not be saved",
+                       path.c_str(), std::strerror(errno));
+    return;
+  }
+
+  if (std::uint64_t(st.st_size) > MAX_FILE_SIZE) {
+    // Far larger than any save of ours: damage. Keep it aside rather than parse or overwrite it.
+    std::string bad = BadFilePath(path);
+    if (std::rename(path.c_str(), bad.c_str()) != 0) {
+      engine::Log::Error("save file %s is too large (%lld bytes) and cannot be moved aside (%s); "
+                         "this session will not be saved",
+                         path.c_str(), static_cast<long long>(st.st_size), std::strerror(errno));
+      return;
+    }
+    engine::Log::Error("save file %s is too large (%lld bytes, limit %zu); kept as %s, starting "
+                       "with an empty store",
+                       path.c_str(), static_cast<long long>(st.st_size), MAX_FILE_SIZE, bad.c_str());
+    s.isLoad = true;
+    return;
+  }
+
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream buffer;
+  buffer << in.rdbuf();
+  if (!in.good() && !in.eof()) {
+    engine::Log::Error("save file %s cannot be read; this session will not be saved", path.c_str());
+    return;
+  }
+  const std::string content = buffer.str();
+  s.isLoad = true;
+
+  std::string_view text = content;
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark from an editor
+
+  // Damaged lines are skipped; a key that occurs twice keeps its first place and takes its last
+  // value, as if each line were a Save in file order.
+  int skipped = 0, duplicates = 0, lineNo = 0, firstBad = 0;
+  const char* firstReason = "";
+  while (!text.empty()) {
+    size_t nl = text.find('\n');
+    std::string_view line = text.substr(0, nl);
+    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
+    ++lineNo;
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (line.empty()) continue;
+
+    const char* reason = nullptr;
+    size_t comma = line.find(ConstValue::SPLIT0);
+    if (!IsValidUtf8(line))
+      reason = "not UTF-8";
+    else if (comma == std::string_view::npos)
+      reason = "no comma";
+    if (reason) {
+      if (skipped++ == 0) {
+        firstBad = lineNo;
+        firstReason = reason;
+      }
+      continue;
+    }
+    std::string key(line.substr(0, comma));
+    std::string_view rest = line.substr(comma + 1);
+    std::string value(rest.substr(0, rest.find(ConstValue::SPLIT0)));
+    if (s.index.contains(key)) ++duplicates;
+    Put(key, std::move(value));
+  }
+
+  if (skipped > 0 || duplicates > 0) {
+    // The skipped lines would be gone at the next write: keep the file as it was.
+    std::string bad = BadFilePath(path);
+    std::string error;
+    std::string kept = AtomicWrite(bad, content, error) ? "original kept as " + bad
+                                                        : "original could not be kept: " + error;
+    engine::Log::Warning("save file %s: %d damaged line(s) skipped (first: line %d, %s), %d repeated "
+                         "key(s) took their last value; %s",
+                         path.c_str(), skipped, firstBad, firstReason, duplicates, kept.c_str());
+  }
+}
+
+bool SaveManager::SaveAsset() {
+  Store& s = S();
+  if (!s.isLoad) return false;
+
+  std::string text;
+  for (const auto& [key, value] : s.entries) {
+    AppendFlat(text, key);
+    text.push_back(',');
+    AppendFlat(text, value);
+    text.push_back('\n');
+  }
+
+  const std::string dir = Directory();
+  const std::string path = FilePath();
+  std::string error;
+  bool ok = false;
+  if (text.size() > MAX_FILE_SIZE) {
+    // It could not be read back; keep the previous file instead.
+    error = "the store has grown to " + std::to_string(text.size()) + " bytes, over the limit";
+  } else {
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (ec)
+      error = "cannot create " + dir + ": " + ec.message();
+    else
+      ok = AtomicWrite(path, text, error);
+  }
+
+  if (!ok) {
+    if (!s.writeFailing)
+      engine::Log::Error("save file %s not written, the previous one is kept: %s", path.c_str(),
+                         error.c_str());
+    s.writeFailing = true;
+    return false;
+  }
+  if (s.writeFailing) engine::Log::Info("save file %s written again", path.c_str());
+  s.writeFailing = false;
+  return true;
+}
