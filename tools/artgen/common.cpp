@@ -208,13 +208,6 @@ void textPath(cairo_t* cr, const std::string& text, const char* family, bool bol
   cairo_text_path(cr, text.c_str());
 }
 
-struct Sheet::Entry {
-  std::string name;
-  std::string file;
-  double px, py;
-  SpriteOpts opts;
-};
-
 Sheet::Sheet(fs::path root, std::string atlas, int pixelsPerUnit, bool trimByDefault)
     : dir_(root / atlas), atlas_(std::move(atlas)), ppu_(pixelsPerUnit), trim_(trimByDefault) {
   fs::remove_all(dir_);

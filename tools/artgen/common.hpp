@@ -62,6 +62,9 @@ struct Look {
   double shadeOffset = 0.12;  // fraction of the shape's size the lit part is shifted by
   double shadeAngle = 225;    // direction the light comes from (degrees, screen space: 225 = up-left)
   bool highlight = true;
+  Look(Col f, std::optional<Col> s = {}, double l = kLine, Col i = kInk, double off = 0.12, double ang = 225,
+       bool hi = true)
+      : fill(f), shade(s), line(l), ink(i), shadeOffset(off), shadeAngle(ang), highlight(hi) {}
 };
 void shape(cairo_t* cr, const PathFn& path, const Look& look);
 // Only the outline pass / fill pass, for building silhouettes out of several parts.
@@ -118,7 +121,12 @@ class Sheet {
   int count() const { return static_cast<int>(entries_.size()); }
 
  private:
-  struct Entry;
+  struct Entry {
+    std::string name;
+    std::string file;
+    double px, py;
+    SpriteOpts opts;
+  };
   std::filesystem::path dir_;
   std::string atlas_;
   int ppu_;
