@@ -1,0 +1,76 @@
+#pragma once
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/core/Routine.h"
+
+namespace engine {
+
+struct HttpOptions {
+  double ConnectTimeout = 10.0;  // seconds to establish the connection
+  double Timeout = 30.0;         // seconds for the whole request, connection included
+  std::size_t MaxBodyBytes = 16u << 20;
+  bool LogFailures = true;       // one line with scheme://host:port, status and error text
+  bool LogBodyOnFailure = false; // add the reply body to that line
+};
+
+enum class HttpError { None, InvalidUrl, Connect, Timeout, TooLarge, Status, Cancelled, Other };
+
+// One GET. Everything here is read on the main thread; the result is filled in there when the
+// completion is delivered (Done() turns true at that moment, never earlier).
+class HttpRequest {
+ public:
+  bool Done() const { return done_; }
+  bool Ok() const { return done_ && error_ == HttpError::None; }  // transport fine and 2xx
+  HttpError Error() const { return error_; }
+  const std::string& ErrorText() const { return errorText_; }  // never holds the URL's path
+  int Status() const { return status_; }                        // 0 when no reply came
+  const std::string& Body() const { return body_; }
+  const std::string& Origin() const { return origin_; }  // scheme://host:port, safe to show
+  // Stops the request; it ends at once as Cancelled and its callback is not called.
+  void Cancel();
+
+ private:
+  friend class Http;
+  friend struct HttpDetail;
+  std::string url_;
+  std::string origin_;
+  std::string secret_;  // path and query, scrubbed from error texts
+  HttpOptions options_;
+  std::function<void(const HttpRequest&)> callback_;
+  std::atomic<bool> cancelled_{false};
+  bool done_ = false;
+  HttpError error_ = HttpError::None;
+  std::string errorText_;
+  int status_ = 0;
+  std::string body_;
+};
+
+class Http {
+ public:
+  using Callback = std::function<void(const HttpRequest&)>;
+  // Starts an asynchronous GET on a worker thread. `onDone` runs on the main thread, inside the
+  // frame loop, for success and failure alike (not after Cancel).
+  static std::shared_ptr<HttpRequest> Get(const std::string& url, const HttpOptions& options = {},
+                                          Callback onDone = nullptr);
+  // RFC 3986: unreserved characters (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes %XX.
+  static std::string PercentEncode(std::string_view text);
+  // "scheme://host:port" of a URL, or "<invalid url>": what may be written to the log.
+  static std::string Origin(const std::string& url);
+  static void CancelAll();
+  // Cancels everything and joins the workers; Get starts them again when needed.
+  static void Shutdown();
+  static int WorkerCount();
+};
+
+// co_await WaitForHttp{request}; resumes in the frame the completion is delivered.
+struct WaitForHttp : WaitUntil {
+  explicit WaitForHttp(std::shared_ptr<HttpRequest> r) : WaitUntil([r = std::move(r)] { return r->Done(); }) {}
+};
+
+}  // namespace engine
