@@ -13,8 +13,6 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <system_error>
 
 #include "engine/core/Log.h"
@@ -108,6 +106,33 @@ std::string BadFilePath(const std::string& file) {
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(path, ec); ++n) path = base + "-" + std::to_string(n);
   return path;
+}
+
+bool ReadAll(const std::string& path, std::string& out, std::string& error) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = std::strerror(errno);
+    return false;
+  }
+  char buf[16384];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = std::strerror(errno);
+      ::close(fd);
+      return false;
+    }
+    if (n == 0) break;
+    out.append(buf, size_t(n));
+    if (out.size() > SaveManager::MAX_FILE_SIZE) {  // grew while we read it
+      error = "file too large";
+      ::close(fd);
+      return false;
+    }
+  }
+  ::close(fd);
+  return true;
 }
 
 bool WriteAll(int fd, const char* data, size_t size) {
@@ -283,14 +308,15 @@ void SaveManager::LoadAsset() {
     return;
   }
 
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream buffer;
-  buffer << in.rdbuf();
-  if (!in.good() && !in.eof()) {
-    engine::Log::Error("save file %s cannot be read; this session will not be saved", path.c_str());
+  std::string content;
+  std::string error;
+  if (!S_ISREG(st.st_mode)) error = "not a regular file";
+  if (error.empty() && !ReadAll(path, content, error) && error.empty()) error = "read failed";
+  if (!error.empty()) {
+    engine::Log::Error("save file %s cannot be read (%s); this session will not be saved",
+                       path.c_str(), error.c_str());
     return;
   }
-  const std::string content = buffer.str();
   s.isLoad = true;
 
   std::string_view text = content;
