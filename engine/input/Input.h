@@ -1,6 +1,8 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <string>
+
 #include "engine/core/Math.h"
 
 namespace engine {
@@ -17,6 +19,10 @@ struct Touch {
 
 // Touches (SDL touch events, and the mouse as one finger), keys and the wheel, refreshed once per
 // frame in the input step. Headless scripts inject the same events.
+//
+// A touch goes Began → (Moved | Stationary)* → Ended or Canceled, one phase per frame: a press and
+// a release in the same frame still show Began in that frame and Ended in the next. Finger ids are
+// small numbers, the lowest free one for each new finger (the mouse is a finger too).
 class Input {
  public:
   static int TouchCount();
@@ -26,6 +32,37 @@ class Input {
   static bool GetKeyUp(SDL_Keycode key);
   static Vec2 MousePosition();
   static float MouseWheel();  // vertical wheel steps this frame
+
+  // Mouse buttons: 0 left (the pointer finger), 1 right, 2 middle.
+  static bool GetMouseButton(int button);
+  static bool GetMouseButtonDown(int button);
+  static bool GetMouseButtonUp(int button);
+  // UTF-8 text typed this frame (text input must be started with SDL_StartTextInput).
+  static const std::string& TextInput();
+  // The output size changed this frame (window resized or moved to another display).
+  static bool ScreenResized();
+
+  // Injection for headless scripts and tests: the same path as real events, applied at the next
+  // input step. The pointer is the mouse, i.e. one finger with the left button.
+  static void InjectPointerDown(Vec2 pos);
+  static void InjectPointerMove(Vec2 pos);
+  static void InjectPointerUp(Vec2 pos);
+  // Extra fingers for multi-touch; `finger` is any caller-chosen key for the finger.
+  static void InjectFingerDown(long long finger, Vec2 pos);
+  static void InjectFingerMove(long long finger, Vec2 pos);
+  static void InjectFingerUp(long long finger, Vec2 pos);
+  static void InjectKey(SDL_Keycode key, bool down);
+  static void InjectWheel(float steps);
+  static void InjectText(const std::string& utf8);
+
+  // One input step: polls SDL's events when a window is open, then applies the queued events.
+  // The App's Input phase runs this (RegisterInputSystem).
+  static void Update();
+  // Forgets every touch, key and queued event.
+  static void Reset();
 };
+
+// Adds the input step to the App's Input phase; safe to call again.
+void RegisterInputSystem();
 
 }  // namespace engine

@@ -27,21 +27,26 @@ class Graphics {
   static bool IsHeadless();
   static SDL_Renderer* Renderer();
   static SDL_Window* Window();
+  static SDL_Surface* Surface();  // the headless target (null with a window)
   static int Width();   // output size in pixels
   static int Height();
 
   static TexturePtr CreateTexture(SDL_Surface* surface);  // does not take the surface
   static TexturePtr LoadTexture(const std::string& path);
+  // Whether a texture belongs to the current renderer (textures die with the renderer that made them).
+  static bool IsLive(SDL_Texture* texture);
 
   static void Clear(Color c);
   static void DrawTriangles(SDL_Texture* texture, const Vertex2D* vertices, int vertexCount, const int* indices,
                             int indexCount);
   // Corners in order top-left, top-right, bottom-right, bottom-left.
   static void DrawQuad(SDL_Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color colors[4]);
+  // Rects here are screen pixels like the vertices: x, y the top-left corner, y down.
   static void FillRect(Rect screenRect, Color c);
   // Nested clip rectangles in screen pixels (scroll views).
   static void PushClip(Rect screenRect);
   static void PopClip();
+  // Shows the frame (window) or completes it in the surface (headless). Clips are reset.
   static void Present();
 
   // The current frame as a new RGB24 surface (caller frees), and PNG encoding.

@@ -3,6 +3,7 @@
 namespace engine {
 
 class Camera;
+class Node;
 
 // Something drawn in screen space after a camera's world renderers: a UI canvas, a screen
 // transition. A drawer with no camera is an overlay drawn once, after every camera.
@@ -15,10 +16,36 @@ class ScreenDrawer {
   virtual void DrawScreen(Camera* camera) = 0;
 };
 
+// Something drawn in the world by every camera that sees its node's layer (sprites, particles).
+// Drawn in order of sorting layer, then order in layer, then farther z first, then the order
+// they were added in.
+class WorldRenderer {
+ public:
+  virtual ~WorldRenderer() = default;
+  virtual int SortingLayer() const = 0;
+  virtual int SortingOrder() const = 0;
+  virtual const Node* RenderNode() const = 0;  // layer and z
+  virtual void Draw(const Camera& camera) = 0;
+};
+
 class RenderSystem {
  public:
   static void AddScreenDrawer(ScreenDrawer* d);
   static void RemoveScreenDrawer(ScreenDrawer* d);
+  static void AddWorldRenderer(WorldRenderer* r);
+  static void RemoveWorldRenderer(WorldRenderer* r);
+
+  // Draws one frame: clear; each enabled camera in depth order with its world renderers and
+  // screen drawers; then the overlays. Does nothing without a drawing surface.
+  static void RenderFrame();
+  // How many world renderers the last frame drew (all cameras).
+  static int LastDrawCount();
 };
+
+// Component types of this module, by name for the data loader.
+void RegisterRenderComponents();
+// The frame hooks: draw in the Render phase, show the frame at the end of the frame (so routines
+// waiting for the end of the frame can still capture it).
+void RegisterRenderSystem();
 
 }  // namespace engine

@@ -1,0 +1,32 @@
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "engine/render/Sprite.h"
+
+namespace engine {
+
+// A broken atlas: the message names the file, the frame and the field.
+class AtlasError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Sprite atlases: a JSON description beside its PNG,
+//   { "image": "<atlas>.png", "pixelsPerUnit": 200,
+//     "frames": { "name": { "x": 0, "y": 0, "w": 180, "h": 190, "pivot": [0.5, 0.5],
+//                           "border": [l, b, r, t] } } }
+// x, y, w, h are atlas pixels from the top-left; the pivot is a fraction of the frame from its
+// bottom-left ([0.5, 0.5] when left out); the border (optional) is the nine-slice in pixels.
+// Every frame becomes a Sprite asset found by its name. Without a drawing surface the atlas is
+// still checked, and its sprites have no texture.
+class Atlases {
+ public:
+  // Loads one atlas; throws AtlasError. Returns its sprites in name order.
+  static std::vector<Sprite*> Load(const std::string& jsonPath);
+  // Loads every *.json of a folder in name order; returns how many sprites were added.
+  static int LoadAll(const std::string& dir);
+};
+
+}  // namespace engine

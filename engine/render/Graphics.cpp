@@ -1,0 +1,280 @@
+#include "engine/render/Graphics.h"
+
+#include <SDL2/SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/core/Log.h"
+
+namespace engine {
+namespace {
+
+struct State {
+  SDL_Window* window = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  SDL_Surface* surface = nullptr;  // headless target
+  bool headless = false;
+  bool ownsVideo = false;
+  // Textures made by the current renderer. A renderer takes its textures with it when destroyed,
+  // so anything still holding one from before must neither draw nor free it.
+  std::unordered_set<SDL_Texture*> live;
+  std::shared_ptr<int> generation = std::make_shared<int>(0);
+  std::vector<SDL_Rect> clips;
+  std::vector<SDL_Color> colorScratch;
+  bool warnedStale = false;
+};
+State& S() {
+  static State s;
+  return s;
+}
+
+Uint8 To255(float v) { return Uint8(std::lround(Clamp01(v) * 255.0f)); }
+SDL_Color ToSdl(Color c) { return {To255(c.r), To255(c.g), To255(c.b), To255(c.a)}; }
+
+void InitImage() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  if ((IMG_Init(IMG_INIT_PNG) & IMG_INIT_PNG) == 0) Log::Warning("PNG support missing: %s", IMG_GetError());
+}
+
+void ApplyClip() {
+  State& s = S();
+  if (!s.renderer) return;
+  if (s.clips.empty()) SDL_RenderSetClipRect(s.renderer, nullptr);
+  else SDL_RenderSetClipRect(s.renderer, &s.clips.back());
+}
+
+void AfterRendererCreated() {
+  State& s = S();
+  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+  s.clips.clear();
+  InitImage();
+}
+
+}  // namespace
+
+bool Graphics::InitWindow(int width, int height, const char* title) {
+  Shutdown();
+  State& s = S();
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    Log::Error("cannot start the video system: %s", SDL_GetError());
+    return false;
+  }
+  s.ownsVideo = true;
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+  // A touch is already reported as a touch; the mouse is turned into a touch by Input itself.
+  SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+  SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+  s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+  if (!s.window) {
+    Log::Error("cannot open a window: %s", SDL_GetError());
+    Shutdown();
+    return false;
+  }
+  s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!s.renderer) {
+    Log::Warning("no GPU renderer (%s); drawing in software", SDL_GetError());
+    s.renderer = SDL_CreateRenderer(s.window, -1, SDL_RENDERER_SOFTWARE | SDL_RENDERER_PRESENTVSYNC);
+  }
+  if (!s.renderer) {
+    Log::Error("cannot create a renderer: %s", SDL_GetError());
+    Shutdown();
+    return false;
+  }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(s.renderer, &info);
+  Log::Info("renderer: %s, %dx%d pixels", info.name, Width(), Height());
+  s.headless = false;
+  AfterRendererCreated();
+  return true;
+}
+
+bool Graphics::InitSoftware(int width, int height) {
+  Shutdown();
+  State& s = S();
+  s.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s.surface) {
+    Log::Error("cannot create a %dx%d drawing surface: %s", width, height, SDL_GetError());
+    return false;
+  }
+  s.renderer = SDL_CreateSoftwareRenderer(s.surface);
+  if (!s.renderer) {
+    Log::Error("cannot create the software renderer: %s", SDL_GetError());
+    Shutdown();
+    return false;
+  }
+  s.headless = true;
+  AfterRendererCreated();
+  return true;
+}
+
+void Graphics::Shutdown() {
+  State& s = S();
+  s.live.clear();
+  // Textures still held elsewhere belong to the old renderer: their deleters must not free them.
+  s.generation = std::make_shared<int>(*s.generation + 1);
+  if (s.renderer) SDL_DestroyRenderer(s.renderer);
+  if (s.window) SDL_DestroyWindow(s.window);
+  if (s.surface) SDL_FreeSurface(s.surface);
+  s.renderer = nullptr;
+  s.window = nullptr;
+  s.surface = nullptr;
+  s.clips.clear();
+  if (s.ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+  s.ownsVideo = false;
+  s.headless = false;
+}
+
+bool Graphics::IsReady() { return S().renderer != nullptr; }
+bool Graphics::IsHeadless() { return S().headless; }
+SDL_Renderer* Graphics::Renderer() { return S().renderer; }
+SDL_Window* Graphics::Window() { return S().window; }
+SDL_Surface* Graphics::Surface() { return S().surface; }
+
+int Graphics::Width() {
+  int w = 0, h = 0;
+  if (S().renderer) SDL_GetRendererOutputSize(S().renderer, &w, &h);
+  return w;
+}
+int Graphics::Height() {
+  int w = 0, h = 0;
+  if (S().renderer) SDL_GetRendererOutputSize(S().renderer, &w, &h);
+  return h;
+}
+
+TexturePtr Graphics::CreateTexture(SDL_Surface* surface) {
+  State& s = S();
+  if (!s.renderer || !surface) return nullptr;
+  SDL_Texture* t = SDL_CreateTextureFromSurface(s.renderer, surface);
+  if (!t) {
+    Log::Error("cannot create a texture: %s", SDL_GetError());
+    return nullptr;
+  }
+  SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+  SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
+  s.live.insert(t);
+  std::weak_ptr<int> gen = s.generation;
+  return TexturePtr(t, [gen](SDL_Texture* tex) {
+    if (gen.expired()) return;  // its renderer is gone and freed it already
+    S().live.erase(tex);
+    SDL_DestroyTexture(tex);
+  });
+}
+
+TexturePtr Graphics::LoadTexture(const std::string& path) {
+  InitImage();
+  SDL_Surface* surf = IMG_Load(path.c_str());
+  if (!surf) {
+    Log::Error("cannot read image %s: %s", path.c_str(), IMG_GetError());
+    return nullptr;
+  }
+  TexturePtr t = CreateTexture(surf);
+  SDL_FreeSurface(surf);
+  return t;
+}
+
+bool Graphics::IsLive(SDL_Texture* texture) { return texture && S().live.count(texture) > 0; }
+
+void Graphics::Clear(Color c) {
+  State& s = S();
+  if (!s.renderer) return;
+  SDL_Color k = ToSdl(c);
+  SDL_SetRenderDrawColor(s.renderer, k.r, k.g, k.b, k.a);
+  SDL_RenderClear(s.renderer);
+}
+
+void Graphics::DrawTriangles(SDL_Texture* texture, const Vertex2D* vertices, int vertexCount, const int* indices,
+                             int indexCount) {
+  State& s = S();
+  if (!s.renderer || vertexCount <= 0) return;
+  if (texture && !s.live.count(texture)) {
+    if (!s.warnedStale) Log::Warning("a texture of an earlier renderer was drawn; it is skipped");
+    s.warnedStale = true;
+    return;
+  }
+  s.colorScratch.resize(size_t(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) s.colorScratch[size_t(i)] = ToSdl(vertices[i].color);
+  const int stride = int(sizeof(Vertex2D));
+  SDL_RenderGeometryRaw(s.renderer, texture, &vertices[0].pos.x, stride, s.colorScratch.data(), int(sizeof(SDL_Color)),
+                        &vertices[0].uv.x, stride, vertexCount, indices, indices ? indexCount : 0,
+                        indices ? int(sizeof(int)) : 0);
+}
+
+void Graphics::DrawQuad(SDL_Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color colors[4]) {
+  Vertex2D v[4];
+  for (int i = 0; i < 4; ++i) v[i] = {pos[i], uv[i], colors[i]};
+  static const int IDX[6] = {0, 1, 2, 0, 2, 3};
+  DrawTriangles(texture, v, 4, IDX, 6);
+}
+
+void Graphics::FillRect(Rect r, Color c) {
+  const Vec2 pos[4] = {{r.x, r.y}, {r.x + r.w, r.y}, {r.x + r.w, r.y + r.h}, {r.x, r.y + r.h}};
+  const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const Color col[4] = {c, c, c, c};
+  DrawQuad(nullptr, pos, uv, col);
+}
+
+void Graphics::PushClip(Rect r) {
+  State& s = S();
+  SDL_Rect want{int(std::floor(r.x)), int(std::floor(r.y)), 0, 0};
+  want.w = int(std::ceil(r.x + r.w)) - want.x;
+  want.h = int(std::ceil(r.y + r.h)) - want.y;
+  want.w = std::max(want.w, 0);
+  want.h = std::max(want.h, 0);
+  if (!s.clips.empty()) {
+    SDL_Rect out{};
+    if (!SDL_IntersectRect(&s.clips.back(), &want, &out)) out = {want.x, want.y, 0, 0};
+    want = out;
+  }
+  s.clips.push_back(want);
+  ApplyClip();
+}
+
+void Graphics::PopClip() {
+  State& s = S();
+  if (!s.clips.empty()) s.clips.pop_back();
+  ApplyClip();
+}
+
+void Graphics::Present() {
+  State& s = S();
+  if (!s.renderer) return;
+  // Clips belong to one frame; a drawer that forgot to pop must not clip the next one.
+  if (!s.clips.empty()) {
+    s.clips.clear();
+    ApplyClip();
+  }
+  if (s.window) SDL_RenderPresent(s.renderer);
+  else SDL_RenderFlush(s.renderer);
+}
+
+SDL_Surface* Graphics::Capture() {
+  State& s = S();
+  if (!s.renderer) return nullptr;
+  int w = Width(), h = Height();
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  if (!out) return nullptr;
+  if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB24, out->pixels, out->pitch) != 0) {
+    Log::Error("cannot read the screen: %s", SDL_GetError());
+    SDL_FreeSurface(out);
+    return nullptr;
+  }
+  return out;
+}
+
+bool Graphics::SavePNG(SDL_Surface* surface, const std::string& path) {
+  if (!surface) return false;
+  InitImage();
+  if (IMG_SavePNG(surface, path.c_str()) != 0) {
+    Log::Error("cannot write %s: %s", path.c_str(), IMG_GetError());
+    return false;
+  }
+  return true;
+}
+
+}  // namespace engine
