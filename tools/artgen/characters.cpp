@@ -578,7 +578,7 @@ void addCharacters(Sheet& game, Sheet& ui) {
     add("hurt_1", h1);
 
     ui.add(n + "_icon", 256, 256, 0.5, 0.5, [&](cairo_t* cr) {
-      drawHead(cr, sp, {112, 142}, 88, Eyes::Open, Mouth::Smile, -4);
+      drawHead(cr, sp, {id == 2 ? 110.0 : 116.0, 150}, id == 2 ? 70 : 74, Eyes::Open, Mouth::Smile, -4);
     });
   }
 }

@@ -306,7 +306,7 @@ void addIcons(Sheet& ui) {
   icon("good_trail_leaf", [](cairo_t* cr) {
     for (int i = 0; i < 3; ++i) {
       const double t = i / 2.0;
-      drawBambooLeaf(cr, {24.0 + i * 30, 96.0 - i * 28}, 30 + t * 16, 11 + t * 5, -40 + i * 15,
+      drawBambooLeaf(cr, {10.0 + i * 26, 108.0 - i * 30}, 36 + t * 20, 17 + t * 7, -42 + i * 6,
                      mix(hex(0xb6e88a), hex(0x6cc04a), t), 3.5);
     }
   });

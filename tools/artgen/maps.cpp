@@ -16,8 +16,9 @@ struct Theme {
   int kind;  // 0 day, 1 sunset, 2 night
 };
 
+// Background stalks stay paler than the playable poles so the poles read in front.
 const Theme kForest{hex(0x7fd0ff), hex(0xe6fbe8), {hex(0xb5e3b8), hex(0x8fd08c), hex(0x68b866)},
-                    hex(0x7cc262), hex(0xa8e08a), hex(0x4f9e4a), 0};
+                    hex(0x9fd49a), hex(0xc4ecb4), hex(0x4f9e4a), 0};
 const Theme kSunset{hex(0x6a4aa8), hex(0xffb36b), {hex(0xd9788f), hex(0xa4557f), hex(0x6e3a6e)},
                     hex(0x4a2a58), hex(0x7a4a7a), hex(0x3a2248), 1};
 const Theme kNight{hex(0x0d1b4a), hex(0x2c4f8a), {hex(0x27477e), hex(0x1d3766), hex(0x142a52)},

@@ -115,7 +115,7 @@ void heart(cairo_t* cr, double c, double s, Col col, bool empty) {
     cairo_close_path(k);
   };
   if (empty) {
-    shape(cr, path, Look{hex(0x000000, 0.28), hex(0x000000, 0.28), 4, hex(0x5a5470), 0, 225, false});
+    shape(cr, path, Look{hex(0xffffff, 0.3), hex(0xffffff, 0.3), 4, hex(0x5a5470, 0.9), 0, 225, false});
     return;
   }
   shape(cr, path, Look{col, darker(col, 0.3), 4.5});

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 
 #include "atlas_writer.hpp"
@@ -255,4 +256,60 @@ TEST(CheckedInAtlases, FramesInsideImagesAndApart) {
     ASSERT_TRUE(fs::exists(json)) << json;
     expectSaneAtlas(json, 2);
   }
+}
+
+namespace {
+
+std::vector<std::string> numbered(const std::string& base, int count) {
+  std::vector<std::string> out;
+  for (int i = 0; i < count; ++i) out.push_back(base + "_" + std::to_string(i));
+  return out;
+}
+
+}  // namespace
+
+// The game looks sprites up by these names; a renamed or dropped frame shows up here instead
+// of as a blank sprite in play.
+TEST(CheckedInAtlases, HoldTheFramesTheGameUses) {
+  std::map<std::string, std::vector<std::string>> want;
+  auto add = [&](const std::string& atlas, std::vector<std::string> names) {
+    auto& v = want[atlas];
+    v.insert(v.end(), names.begin(), names.end());
+  };
+  for (const char* p : {"P1", "P2", "P3"}) {
+    for (const auto& [state, n] : {std::pair{"idle", 2}, {"up", 3}, {"down", 2}, {"hurt", 2}})
+      add("game", numbered(std::string(p) + "_" + state, n));
+    add("ui", {std::string(p) + "_icon"});
+  }
+  for (const char* e : {"E01", "E02", "E03", "E04", "E05", "E11", "E12", "E21", "E22", "E31", "E32", "E41", "E42",
+                        "E51", "E52", "E71", "E72"})
+    add("game", numbered(e, 2));
+  for (const auto& [fx, n] : {std::pair{"FireRoll", 4}, {"Hit1", 4}, {"Hit2", 4}, {"Hurt", 4}, {"Bomb", 5},
+                              {"FireBall", 4}, {"Flash", 3}, {"SpeedUp", 3}, {"SpeedDown", 3}, {"Time", 3},
+                              {"levelup", 4}})
+    add("game", numbered(fx, n));
+  add("game", {"pole", "pole_top", "pole_leaf", "Shield", "Warn", "Net", "touch", "trail_leaf", "trail_star", "spark"});
+  add("maps", {"map_forest", "map_sunset", "map_night"});
+  add("ui", {"menu_bg", "图标_时间", "图标_竹子", "图标_礼物", "图标_钻石", "图标_设置", "任务_图标", "state_fire",
+             "state_shield", "state_diamond", "state_shine", "state_speedup", "state_speeddown", "good_diamondmax",
+             "good_crit", "good_combo", "good_bomb", "good_map_forest", "good_map_sunset", "good_map_night",
+             "good_trail_none", "good_trail_leaf", "good_trail_star", "crit_star", "lock", "check", "btn_pause",
+             "btn_close", "btn_back", "btn_arrow_up", "btn_arrow_down", "btn_arrow_left", "btn_arrow_right",
+             "btn_share", "btn_rank", "btn_store", "btn_task", "btn_play", "hp_full", "hp_empty", "combo_panel",
+             "timeup", "logo", "white", "vignette", "shine", "transition", "toggle_on", "toggle_off", "slider_knob"});
+  const std::vector<std::string> nineSliced = {"panel", "panel_dark", "button_green", "button_blue", "button_orange",
+                                               "button_grey", "button_red", "slider_track", "slider_fill", "bar_bg",
+                                               "bar_fill", "row_bg", "input_bg", "tab_on", "tab_off"};
+  add("ui", nineSliced);
+
+  const fs::path dir = fs::path(POLESTRIKE_ASSETS_DIR) / "art";
+  std::map<std::string, nlohmann::json> frames;
+  for (const auto& [atlas, names] : want) {
+    std::ifstream in(dir / (atlas + ".json"));
+    ASSERT_TRUE(in.good()) << atlas;
+    frames[atlas] = nlohmann::json::parse(in).at("frames");
+    for (const std::string& n : names) EXPECT_TRUE(frames[atlas].contains(n)) << atlas << " lacks " << n;
+  }
+  for (const std::string& n : nineSliced)
+    EXPECT_TRUE(frames["ui"].contains(n) && frames["ui"][n].contains("border")) << n << " has no nine-slice border";
 }
