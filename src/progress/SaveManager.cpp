@@ -370,7 +370,10 @@ bool SaveManager::SaveAsset() {
   Store& s = S();
   if (!s.isLoad) return false;
 
+  size_t size = 0;
+  for (const auto& [key, value] : s.entries) size += key.size() + value.size() + 2;
   std::string text;
+  text.reserve(size);
   for (const auto& [key, value] : s.entries) {
     AppendFlat(text, key);
     text.push_back(',');
