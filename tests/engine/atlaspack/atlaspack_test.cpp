@@ -251,10 +251,16 @@ TEST(AtlasWriter, RejectsDuplicatesAndOversizedBorders) {
 
 TEST(CheckedInAtlases, FramesInsideImagesAndApart) {
   const fs::path dir = fs::path(POLESTRIKE_ASSETS_DIR) / "art";
+  std::map<std::string, std::string> owner;  // sprites share one namespace across atlases
   for (const char* name : {"game", "maps", "ui"}) {
     const fs::path json = dir / (std::string(name) + ".json");
     ASSERT_TRUE(fs::exists(json)) << json;
     expectSaneAtlas(json, 2);
+    std::ifstream in(json);
+    for (const auto& [frame, f] : nlohmann::json::parse(in).at("frames").items()) {
+      const auto [it, fresh] = owner.emplace(frame, name);
+      EXPECT_TRUE(fresh) << frame << " is in both " << it->second << " and " << name;
+    }
   }
 }
 
