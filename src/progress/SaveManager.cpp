@@ -14,6 +14,7 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
+#include <unordered_set>
 
 #include "engine/core/Log.h"
 #include "src/core/ConstValue.h"
@@ -106,6 +107,16 @@ std::string BadFilePath(const std::string& file) {
   std::error_code ec;
   for (int n = 2; std::filesystem::exists(path, ec); ++n) path = base + "-" + std::to_string(n);
   return path;
+}
+
+// Temporary files of a write that was killed before its rename; the save file itself is whole.
+void RemoveStaleTemporaries(const std::string& dir) {
+  std::error_code ec;
+  const std::string prefix = std::string(FILE_NAME) + ".tmp-";
+  std::vector<std::filesystem::path> stale;
+  for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().filename().string().starts_with(prefix)) stale.push_back(e.path());
+  for (const auto& p : stale) std::filesystem::remove(p, ec);
 }
 
 bool ReadAll(const std::string& path, std::string& out, std::string& error) {
@@ -279,6 +290,7 @@ void SaveManager::Reset() {
 void SaveManager::LoadAsset() {
   Store& s = S();
   const std::string path = FilePath();
+  RemoveStaleTemporaries(Directory());
 
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
@@ -326,6 +338,7 @@ void SaveManager::LoadAsset() {
   // value, as if each line were a Save in file order.
   int skipped = 0, duplicates = 0, lineNo = 0, firstBad = 0;
   const char* firstReason = "";
+  std::unordered_set<std::string> seen;
   while (!text.empty()) {
     size_t nl = text.find('\n');
     std::string_view line = text.substr(0, nl);
@@ -350,16 +363,16 @@ void SaveManager::LoadAsset() {
     std::string key(line.substr(0, comma));
     std::string_view rest = line.substr(comma + 1);
     std::string value(rest.substr(0, rest.find(ConstValue::SPLIT0)));
-    if (s.index.contains(key)) ++duplicates;
+    if (!seen.insert(key).second) ++duplicates;
     Put(key, std::move(value));
   }
 
   if (skipped > 0 || duplicates > 0) {
     // The skipped lines would be gone at the next write: keep the file as it was.
     std::string bad = BadFilePath(path);
-    std::string error;
-    std::string kept = AtomicWrite(bad, content, error) ? "original kept as " + bad
-                                                        : "original could not be kept: " + error;
+    std::string keepError;
+    std::string kept = AtomicWrite(bad, content, keepError) ? "original kept as " + bad
+                                                            : "original could not be kept: " + keepError;
     engine::Log::Warning("save file %s: %d damaged line(s) skipped (first: line %d, %s), %d repeated "
                          "key(s) took their last value; %s",
                          path.c_str(), skipped, firstBad, firstReason, duplicates, kept.c_str());

@@ -264,6 +264,17 @@ TEST_F(SaveStoreTest, DamagedFilesKeepTheGoodKeysAndTheOriginal) {
   EXPECT_EQ(BadFiles().size(), 1u);
 }
 
+TEST_F(SaveStoreTest, AWriteKilledBeforeItsRenameLeavesTheSaveWhole) {
+  WriteFile(File(), "DIAMOND,50\n");
+  WriteFile(dir / "save.sav.tmp-a1B2c3", "DIAMOND,5");  // cut short by the kill
+  SaveManager::LoadAsset();
+  int diamonds = 0;
+  SaveManager::Load("DIAMOND", diamonds);
+  EXPECT_EQ(diamonds, 50);
+  EXPECT_EQ(Names(), std::vector<std::string>{"save.sav"}) << "the leftover is cleaned up";
+  EXPECT_TRUE(logs.empty());
+}
+
 TEST_F(SaveStoreTest, AnOversizedFileIsRefusedAndKeptAside) {
   std::string huge(SaveManager::MAX_FILE_SIZE + 1, 'x');
   LoadText(huge);
