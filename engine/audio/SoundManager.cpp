@@ -420,8 +420,12 @@ void SoundManager::LoadDatabases(const std::string& jsonPath, const std::string&
         }
       }
       if (rec->File.empty()) LoadError(jsonPath, key + ".file", "missing");
-      const std::filesystem::path clip = std::filesystem::path(rec->File).is_absolute() ? std::filesystem::path(rec->File) : dir / rec->File;
+      const std::filesystem::path clip =
+          (std::filesystem::path(rec->File).is_absolute() ? std::filesystem::path(rec->File) : dir / rec->File)
+              .lexically_normal();
       if (!std::filesystem::is_regular_file(clip)) LoadError(jsonPath, key + ".file", "no such file " + clip.string());
+      // Kept absolute, so a record never resolves against another databases file's folder.
+      rec->File = clip.string();
       loaded[dbName][soundName] = std::move(rec);
     }
   }

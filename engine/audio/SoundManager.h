@@ -14,7 +14,7 @@ class SoundData : public Asset {
  public:
   std::string Database;  // "Music" plays on the music channel; every other database on effects
   std::string Sound;     // the sound's name inside its database
-  std::string File;      // clip path, relative to the sounds folder (or absolute)
+  std::string File;      // clip path, relative to the sounds folder, or absolute (as loaded records keep it)
   float Volume = 1.0f;   // 0..1, the sound's own level before the controller's and the mixer's
   bool Loop = false;     // music loops whatever this says
   void Fields(FieldVisitor& f) override;

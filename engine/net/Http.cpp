@@ -82,6 +82,7 @@ void WorkerLoop() {
     }
     if (HttpDetail::IsCancelled(*req)) continue;
     HttpResult result = HttpDetail::Perform(*req);
+    if (HttpDetail::IsCancelled(*req)) continue;  // nobody waits for it (and at exit, nobody drains)
     MainQueue::Post([req, result = std::move(result)]() mutable { HttpDetail::Complete(req, std::move(result)); });
   }
 }

@@ -133,7 +133,7 @@ TEST_F(SilentAudio, UnknownSoundGivesAStoppedControllerAndAWarning) {
 TEST_F(SilentAudio, RecordsAreAssetsAndPlayableByRecord) {
   const auto* asset = engine::AssetDatabase::Find<engine::SoundData>("Effect/Hit1");
   ASSERT_TRUE(asset);
-  EXPECT_EQ(asset->File, "Effect/Hit1.wav");
+  EXPECT_EQ(asset->File, (dir.path / "Effect/Hit1.wav").string());
   EXPECT_FLOAT_EQ(asset->Volume, 0.8f);
   auto c = SoundManager::Play(*asset);
   EXPECT_TRUE(c->IsPlaying());
@@ -225,6 +225,33 @@ TEST_F(SilentAudio, UnreadableClipWarnsAndDoesNotPlay) {
   EXPECT_FALSE(c->IsPlaying());
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find("Broken.wav"), std::string::npos);
+}
+
+}  // namespace
+
+namespace {
+
+// The game's own sound databases load and every clip in them plays for a while.
+TEST(ShippedSounds, EveryRecordLoadsAndHasALength) {
+  App::Reset();
+  engine::AssetDatabase::Clear();
+  SoundManager::UseSilentBackend();
+  const std::string json = std::string(POLESTRIKE_ASSETS_DIR) + "/sounds/databases.json";
+  ASSERT_NO_THROW(SoundManager::LoadDatabases(json));
+  auto records = engine::AssetDatabase::All<engine::SoundData>();
+  ASSERT_FALSE(records.empty());
+  bool music = false;
+  for (const auto* rec : records) {
+    SCOPED_TRACE(rec->Name);
+    auto c = SoundManager::Play(*rec);
+    EXPECT_TRUE(c->IsPlaying());
+    EXPECT_GT(c->Length(), 0.0f);
+    music |= rec->IsMusic();
+    c->Stop();
+  }
+  EXPECT_TRUE(music);
+  EXPECT_TRUE(SoundManager::Find("Effect", "Hit1"));
+  App::Reset();
 }
 
 }  // namespace
