@@ -1,0 +1,104 @@
+#pragma once
+#include <string>
+#include <vector>
+
+#include "engine/core/Asset.h"
+#include "engine/core/Component.h"
+
+namespace engine {
+class Animator;
+}
+
+// An authored enemy group: which enemies, in which formation, when and how often.
+class EnemyGroup : public engine::Asset {
+ public:
+  float speedAdd = 1;
+  bool speedRange = false;
+  bool bornRange = false;
+  std::vector<std::string> enemyName;
+  std::vector<int> enemyWeight;
+  bool longStart = false;
+  float startTimeMin = 0, startTimeMax = 0;
+  bool loop = false;
+  bool longLoop = false;
+  float loopTimeMin = 0, loopTimeMax = 0;
+  bool follow = false;
+  bool followOffset = false;
+  bool team = false;
+  float teamInterval = 0.5f;
+  bool line = false;
+  float lineInterval = 0;
+  bool lineRandomTurn = false;
+  int lineSpace = 0;
+  bool sequence = false;
+  float sequenceInterval = 0;
+  bool sequenceRandomTurn = false;
+  bool random = false;
+  float randomRange = 1;
+
+  void Fields(engine::FieldVisitor& f) override;
+};
+
+// An authored level definition.
+class LevelData : public engine::Asset {
+ public:
+  int time = 30;
+  std::vector<EnemyGroup*> enemyGroups;
+  static inline LevelData* Now = nullptr;
+  static inline float NextTime = 0;
+  static void SetNowLevel(LevelData* lv);
+
+  void Fields(engine::FieldVisitor& f) override;
+};
+
+// One level object of a mode's level tree.
+class LevelGroupEntity : public engine::Component {
+ public:
+  static inline LevelGroupEntity* Instance = nullptr;
+  std::vector<EnemyGroup*> groups;
+  std::vector<LevelData*> chooseLvs;
+  bool isForever = false;
+  engine::Node* nextLv = nullptr;
+  bool isLevelUp = false;
+
+  void Fields(engine::FieldVisitor& f) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void StartLevel();
+  void NextLevel();
+  void StartGroup(EnemyGroup* group);
+  int GetSite(const EnemyGroup* group) const;
+  std::string GetRandomEnemy(const EnemyGroup* group) const;
+};
+
+// The level root of one mode ("Classic" or "Timed").
+class LevelEntity : public engine::Component {
+ public:
+  static inline LevelEntity* Instance = nullptr;
+  engine::Node* startLv = nullptr;
+  engine::Node* foreverLv = nullptr;
+
+  void Fields(engine::FieldVisitor& f) override;
+  void Awake() override;
+  void FixedUpdate() override;
+
+  void Begin();
+  void End();
+  void Clear();
+};
+
+// The active map look: reacts to run start, run end and level-ups.
+class MapEntity : public engine::Component {
+ public:
+  static inline MapEntity* Instance = nullptr;
+  engine::Animator* ani = nullptr;
+  engine::Node* effect = nullptr;
+  engine::Node* sound = nullptr;
+
+  void Fields(engine::FieldVisitor& f) override;
+  void OnEnable() override;
+  void OnDisable() override;
+
+  void LevelUp();
+};
