@@ -483,6 +483,7 @@ std::shared_ptr<SoundController> SoundManager::Play(const SoundData& record) {
   const Clip& clip = LoadClip(ResolvePath(record.File));
   if (!clip.ok) return controller;
   st->length = clip.length;
+  if (!st->loop && st->length <= 0) return controller;  // an empty clip is over before it starts
   st->lastReal = Time::RealtimeSinceStartup;
   st->status = SoundStatus::Playing;
   if (m.device) {
@@ -493,10 +494,6 @@ std::shared_ptr<SoundController> SoundManager::Play(const SoundData& record) {
   } else if (st->music) {
     if (m.music) MarkStopped(*m.music);
     m.music = st;
-  }
-  if (!st->loop && st->length <= 0) {
-    st->status = SoundStatus::Stopped;  // an empty clip is over before it starts
-    return controller;
   }
   m.live.push_back(st);
   return controller;
