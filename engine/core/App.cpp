@@ -4,6 +4,7 @@
 #include <chrono>
 #include <map>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "Lifecycle.h"
@@ -19,6 +20,7 @@ struct Hook {
   int id;
   int order;
   std::function<void()> fn;
+  bool removed = false;
 };
 
 struct State {
@@ -27,32 +29,73 @@ struct State {
   int nextId = 1;
   double accumulator = 0;
   bool quit = false;
+  // Hooks added or removed while hooks run take effect once the walk is over: a list that moves
+  // under a running hook would run one twice or skip the next.
+  int walking = 0;
+  std::vector<std::pair<FramePhase, Hook>> added;
+  bool anyRemoved = false;
 };
 State& S() {
   static State s;
   return s;
 }
 
+void Insert(FramePhase phase, Hook hook) {
+  auto& list = S().hooks[phase];
+  list.push_back(std::move(hook));
+  std::stable_sort(list.begin(), list.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
+}
+
+void Settle() {
+  State& s = S();
+  if (s.anyRemoved) {
+    for (auto& [phase, list] : s.hooks) std::erase_if(list, [](const Hook& h) { return h.removed; });
+    s.anyRemoved = false;
+  }
+  if (!s.added.empty()) {
+    auto added = std::move(s.added);
+    s.added.clear();
+    for (auto& [phase, hook] : added) Insert(phase, std::move(hook));
+  }
+}
+
 void RunHooks(FramePhase phase) {
-  auto it = S().hooks.find(phase);
-  if (it == S().hooks.end()) return;
-  // Hooks are set up at start; index walk tolerates one being added meanwhile.
+  State& s = S();
+  auto it = s.hooks.find(phase);
+  if (it == s.hooks.end()) return;
+  struct Walk {
+    Walk() { ++S().walking; }
+    ~Walk() {
+      if (--S().walking == 0) Settle();
+    }
+  } walk;
   auto& list = it->second;
-  for (size_t i = 0; i < list.size(); ++i) list[i].fn();
+  for (size_t i = 0; i < list.size(); ++i)
+    if (!list[i].removed) list[i].fn();
 }
 
 }  // namespace
 
 int App::AddHook(FramePhase phase, int order, std::function<void()> fn) {
-  int id = S().nextId++;
-  auto& list = S().hooks[phase];
-  list.push_back({id, order, std::move(fn)});
-  std::stable_sort(list.begin(), list.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
+  State& s = S();
+  int id = s.nextId++;
+  if (s.walking > 0) s.added.push_back({phase, Hook{id, order, std::move(fn)}});
+  else Insert(phase, Hook{id, order, std::move(fn)});
   return id;
 }
 
 void App::RemoveHook(int id) {
-  for (auto& [phase, list] : S().hooks) std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+  State& s = S();
+  std::erase_if(s.added, [id](const auto& p) { return p.second.id == id; });
+  for (auto& [phase, list] : s.hooks) {
+    if (s.walking == 0) {
+      std::erase_if(list, [id](const Hook& h) { return h.id == id; });
+      continue;
+    }
+    // Marked only: the hook may be the one running.
+    for (auto& h : list)
+      if (h.id == id) h.removed = s.anyRemoved = true;
+  }
 }
 
 void App::Frame(double realDelta) {
@@ -70,7 +113,9 @@ void App::Frame(double realDelta) {
   // game scales together with the time scale, so steps keep their real-time rate.
   if (Time::TimeScale > 0 && Time::FixedDeltaTime > 0) {
     s.accumulator += scaled;
-    const double eps = 1e-9;
+    // A float step length is a hair off its decimal value; without some slack a step that lands
+    // exactly on a frame (every 0.1 s at 60 fps and 50 steps a second) could slip a frame late.
+    const double eps = Time::FixedDeltaTime * 1e-4;
     while (s.accumulator + eps >= Time::FixedDeltaTime) {
       s.accumulator -= Time::FixedDeltaTime;
       Time::InFixedStep = true;
