@@ -15,6 +15,9 @@ namespace {
 constexpr int MAX_WITH_DEPTH = 4;
 // Events of a looping clip in one step are bounded, whatever the frame time.
 constexpr int MAX_LOOPS_PER_STEP = 256;
+// Times summed from frame steps land a hair off the authored key times; a key this close counts
+// as reached.
+constexpr float TIME_EPS = 1e-5f;
 
 std::string Trim(std::string s) {
   auto sp = [](unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
@@ -42,6 +45,11 @@ float Evaluate(const AnimationCurve& c, float t, bool linear) {
     return span <= 0 ? b.value : Lerp(a.value, b.value, (t - a.time) / span);
   }
   return c.keys.back().value;
+}
+
+// Whether a key at `at` lies in the step (from, to], or [from, to] for the first step of a state.
+bool Hits(float at, float from, float to, bool inclusiveStart) {
+  return (inclusiveStart ? at >= from : at - TIME_EPS > from) && at - TIME_EPS <= to;
 }
 
 bool InRange(const std::vector<float>& times, float length) {
@@ -357,7 +365,7 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t, std::vect
         break;
       case Kind::End: {
         const AnimationClip* clip = controller->StateClip(state_);
-        if (clip && clip->length > 0 ? time_ < clip->length - 1e-6f : fresh_) return false;
+        if (clip && clip->length > 0 ? time_ < clip->length - TIME_EPS : fresh_) return false;
         break;
       }
     }
@@ -410,14 +418,14 @@ void Animator::CollectEvents(const AnimationClip& clip, float from, float to, bo
   for (size_t i = 0; i < n; ++i) {
     float e = Clamp(clip.eventTimes[i], 0, std::max(len, 0.0f));
     if (!clip.loop || len <= 0) {
-      if ((e > from || (inclusiveStart && e >= from)) && e <= to) pending_.push_back({e, clip.events[i]});
+      if (Hits(e, from, to, inclusiveStart)) pending_.push_back({e, clip.events[i]});
       continue;
     }
     int k = int(std::floor(from / len));
     for (int loops = 0; loops < MAX_LOOPS_PER_STEP; ++loops, ++k) {
       float at = float(k) * len + e;
-      if (at > to) break;
-      if (at > from || (inclusiveStart && at >= from)) pending_.push_back({at, clip.events[i]});
+      if (at - TIME_EPS > to) break;
+      if (Hits(at, from, to, inclusiveStart)) pending_.push_back({at, clip.events[i]});
     }
   }
   for (const AnimationClip* w : clip.with)
@@ -437,7 +445,7 @@ void Animator::Sample(const AnimationClip& clip, float t, int depth) {
       if (hasSprite) {
         size_t idx = 0;
         for (size_t i = 0; i < clip.sprites.size() && i < clip.spriteTimes.size(); ++i)
-          if (clip.spriteTimes[i] <= lt + 1e-6f) idx = i;
+          if (clip.spriteTimes[i] <= lt + TIME_EPS) idx = i;
         sprite = clip.sprites[idx];
       }
       float a = hasAlpha ? Evaluate(clip.alpha, lt, clip.linear) : 1.0f;
@@ -489,11 +497,6 @@ void Animator::Dispatch() {
       if (!self) return;
     }
   }
-}
-
-void RegisterRenderAssetTypes(void (*add)(const char* name, std::unique_ptr<Asset> (*factory)())) {
-  add("AnimationClip", [] { return std::unique_ptr<Asset>(new AnimationClip()); });
-  add("AnimatorController", [] { return std::unique_ptr<Asset>(new AnimatorController()); });
 }
 
 }  // namespace engine

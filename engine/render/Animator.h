@@ -171,8 +171,13 @@ class Animator : public Component {
   bool warnedBroken_ = false;
 };
 
-// Registers the data asset types of this module ("AnimationClip", "AnimatorController") through
-// the loader's registry: RegisterRenderAssetTypes(&AssetTypeRegistry::Add).
-void RegisterRenderAssetTypes(void (*add)(const char* name, std::unique_ptr<Asset> (*factory)()));
+// Registers the data asset types of this module ("AnimationClip", "AnimatorController") with the
+// data loader's registry, without this module depending on the loader:
+//   RegisterRenderAssetTypes<AssetTypeRegistry>();
+template <class Registry>
+void RegisterRenderAssetTypes() {
+  Registry::template Register<AnimationClip>("AnimationClip");
+  Registry::template Register<AnimatorController>("AnimatorController");
+}
 
 }  // namespace engine

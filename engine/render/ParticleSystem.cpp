@@ -11,6 +11,9 @@
 namespace engine {
 namespace {
 
+// Rates times distances land a hair under whole numbers (0.2 units at 10 per unit is 1.9999998).
+constexpr float CARRY_EPS = 1e-3f;
+
 // Each system draws from its own generator, seeded in creation order: effects stay reproducible
 // in headless runs without taking numbers from the game's shared generator.
 std::uint64_t& SeedCounter() {
@@ -108,6 +111,7 @@ void ParticleSystem::SetEmission(bool on, bool withChildren) {
     // Emission switched back on does not count the distance moved while it was off.
     p.hasLast_ = false;
     p.timeCarry_ = 0;
+    p.distanceCarry_ = 0;
   });
 }
 
@@ -154,8 +158,8 @@ void ParticleSystem::Simulate(float dt) {
   Vec2 up = GetNode()->Up().XY();
   if (rateOverTime > 0) {
     timeCarry_ += dt * rateOverTime;
-    int n = int(timeCarry_);
-    timeCarry_ -= float(n);
+    int n = int(timeCarry_ + CARRY_EPS);
+    timeCarry_ = std::max(0.0f, timeCarry_ - float(n));
     for (int i = 0; i < n; ++i) {
       Emit(now, up);
       // Spread the frame's births over its time, so a burst of them does not sit in one spot.
@@ -172,8 +176,8 @@ void ParticleSystem::Simulate(float dt) {
       Vec2 d = now - lastPos_;
       float len = d.Length();
       distanceCarry_ += len * rateOverDistance;
-      int n = int(distanceCarry_);
-      distanceCarry_ -= float(n);
+      int n = int(distanceCarry_ + CARRY_EPS);
+      distanceCarry_ = std::max(0.0f, distanceCarry_ - float(n));
       // Along the path moved this frame, so a fast emitter leaves an unbroken line.
       for (int i = 0; i < n; ++i) Emit(lastPos_ + d * (float(i + 1) / float(n)), up);
     }

@@ -1,0 +1,139 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "RenderTestUtil.h"
+#include "engine/render/Atlas.h"
+
+using namespace engine;
+
+namespace {
+
+class AtlasTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    AssetDatabase::Clear();
+    ASSERT_TRUE(Graphics::InitSoftware(64, 64));
+    dir = rendertest::FreshDir("atlases");
+    rendertest::WritePng(dir + "/a.png", 16, 8, [](int, int) { return 0xFFFFFFFFu; });
+  }
+  void TearDown() override {
+    AssetDatabase::Clear();
+    Graphics::Shutdown();
+  }
+  std::string Write(const std::string& name, const std::string& json) {
+    std::string path = dir + "/" + name;
+    rendertest::WriteFile(path, json);
+    return path;
+  }
+  std::string dir;
+};
+
+TEST_F(AtlasTest, FramesBecomeSpritesByName) {
+  Write("a.json", R"({ "image": "a.png", "pixelsPerUnit": 200, "frames": {
+      "图标_钻石": {"x": 0, "y": 0, "w": 10, "h": 8, "pivot": [0.25, 0.75]},
+      "bar":     {"x": 10, "y": 2, "w": 6, "h": 6, "border": [1, 2, 3, 4]} } })");
+  EXPECT_EQ(Atlases::LoadAll(dir), 2);
+  Sprite* icon = AssetDatabase::Find<Sprite>("图标_钻石");
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(icon->rect.w, 10);
+  EXPECT_EQ(icon->rect.h, 8);
+  EXPECT_EQ(icon->pivot, (Vec2{0.25f, 0.75f}));
+  EXPECT_FLOAT_EQ(icon->pixelsPerUnit, 200);
+  EXPECT_FLOAT_EQ(icon->SizeInUnits().x, 0.05f);
+  EXPECT_FALSE(icon->HasBorder());
+  EXPECT_EQ(icon->atlasWidth, 16);
+  EXPECT_EQ(icon->atlasHeight, 8);
+  ASSERT_NE(icon->texture, nullptr);
+  Sprite* bar = AssetDatabase::Find<Sprite>("bar");
+  ASSERT_NE(bar, nullptr);
+  EXPECT_EQ(bar->rect.x, 10);
+  EXPECT_EQ(bar->rect.y, 2);
+  EXPECT_EQ(bar->pivot, (Vec2{0.5f, 0.5f}));
+  EXPECT_TRUE(bar->HasBorder());
+  EXPECT_EQ(bar->border[1], 2);
+  EXPECT_EQ(bar->border[3], 4);
+  EXPECT_EQ(bar->texture, icon->texture);  // one texture per atlas
+}
+
+TEST_F(AtlasTest, BrokenAtlasesSayWhereAndWhat) {
+  struct Case {
+    const char* json;
+    const char* message;
+  };
+  const Case cases[] = {
+      {R"({ "image": "a.png", "frames": )", "a.json: not valid JSON"},
+      {R"([1, 2])", "a.json: expected an object, found an array"},
+      {R"({ "frames": {} })", "a.json: image: missing"},
+      {R"({ "image": "gone.png", "frames": {} })", "a.json: image: cannot read \"gone.png\""},
+      {R"({ "image": "a.png", "pixelsPerUnit": 0, "frames": {} })", "a.json: pixelsPerUnit: must be above 0"},
+      {R"({ "image": "a.png", "pixelsPerUnit": "200", "frames": {} })",
+       "a.json: pixelsPerUnit: expected a number, found a string"},
+      {R"({ "image": "a.png" })", "a.json: frames: missing"},
+      {R"({ "image": "a.png", "frames": [] })", "a.json: frames: expected an object of frames, found an array"},
+      {R"({ "image": "a.png", "frame": {} })", "a.json: unknown field \"frame\""},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4} } })", "a.json: frame \"f\".h: missing"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": "4"} } })",
+       "a.json: frame \"f\".h: expected a number, found a string"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0.5, "y": 0, "w": 4, "h": 4} } })",
+       "a.json: frame \"f\".x: expected whole pixels, found 0.5"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 0, "h": 4} } })",
+       "a.json: frame \"f\": w and h must be above 0"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 10, "y": 0, "w": 8, "h": 4} } })",
+       "a.json: frame \"f\": lies outside the 16x8 image"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4, "pivot": [0.5]} } })",
+       "a.json: frame \"f\".pivot: expected [x, y]"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4, "border": [1, 1, 1]} } })",
+       "a.json: frame \"f\".border: expected [left, bottom, right, top]"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4, "border": [3, 0, 2, 0]} } })",
+       "a.json: frame \"f\".border: is wider than the frame"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4, "pivt": [0, 0]} } })",
+       "a.json: frame \"f\": unknown field \"pivt\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.json);
+    std::string path = Write("a.json", c.json);
+    try {
+      Atlases::Load(path);
+      ADD_FAILURE() << "loaded";
+    } catch (const AtlasError& e) {
+      EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
+    }
+    EXPECT_TRUE(AssetDatabase::All<Sprite>().empty());  // nothing half-loaded
+  }
+}
+
+TEST_F(AtlasTest, ASpriteNameLoadedTwiceIsAnError) {
+  Write("a.json", R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4} } })");
+  Write("b.json", R"({ "image": "a.png", "frames": { "f": {"x": 4, "y": 0, "w": 4, "h": 4} } })");
+  try {
+    Atlases::LoadAll(dir);
+    ADD_FAILURE() << "loaded";
+  } catch (const AtlasError& e) {
+    EXPECT_STREQ(e.what(), "b.json: frame \"f\": a sprite of this name is already loaded");
+  }
+  EXPECT_THROW(Atlases::LoadAll(dir + "/missing"), AtlasError);
+}
+
+TEST_F(AtlasTest, WithoutADrawingSurfaceAtlasesAreStillChecked) {
+  Graphics::Shutdown();
+  Write("a.json", R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4} } })");
+  EXPECT_EQ(Atlases::LoadAll(dir), 1);
+  EXPECT_EQ(AssetDatabase::Find<Sprite>("f")->texture, nullptr);
+  Write("a.json", R"({ "image": "a.png", "frames": { "g": {"x": 0, "y": 0, "w": 40, "h": 4} } })");
+  EXPECT_THROW(Atlases::LoadAll(dir), AtlasError);
+}
+
+// The game's own atlases, when present, load cleanly.
+TEST_F(AtlasTest, AuthoredAtlasesLoad) {
+  std::string art = std::string(POLESTRIKE_ASSETS_DIR) + "/art";
+  bool any = false;
+  if (std::filesystem::is_directory(art))
+    for (auto& e : std::filesystem::directory_iterator(art)) any |= e.path().extension() == ".json";
+  if (!any) GTEST_SKIP() << "no atlases under " << art;
+  int n = 0;
+  EXPECT_NO_THROW(n = Atlases::LoadAll(art));
+  EXPECT_GT(n, 0);
+}
+
+}  // namespace
