@@ -20,6 +20,7 @@ class AtlasTest : public ::testing::Test {
   void TearDown() override {
     AssetDatabase::Clear();
     Graphics::Shutdown();
+    std::filesystem::remove_all(dir);
   }
   std::string Write(const std::string& name, const std::string& json) {
     std::string path = dir + "/" + name;

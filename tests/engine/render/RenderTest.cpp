@@ -47,7 +47,8 @@ class RenderTest : public ::testing::Test {
     App::Reset();
     AssetDatabase::Clear();
     ASSERT_TRUE(Graphics::InitSoftware(200, 200));
-    Atlases::LoadAll(MakeAtlas());
+    atlasDir = MakeAtlas();
+    Atlases::LoadAll(atlasDir);
     camNode = Node::Create("Camera");
     camNode->SetPosition({0, 0, -10});
     cam = camNode->AddComponent<Camera>();
@@ -58,6 +59,7 @@ class RenderTest : public ::testing::Test {
     App::Reset();
     AssetDatabase::Clear();
     Graphics::Shutdown();
+    std::filesystem::remove_all(atlasDir);
   }
   SpriteRenderer* AddSprite(const char* sprite, Vec3 pos = {}) {
     Node* n = Node::Create(sprite);
@@ -69,6 +71,7 @@ class RenderTest : public ::testing::Test {
   }
   void Frame() { RenderSystem::RenderFrame(); }
 
+  std::string atlasDir;
   Node* camNode = nullptr;
   Camera* cam = nullptr;
 };
@@ -282,7 +285,8 @@ TEST_F(RenderTest, FrameSavedAsPngReadsBack) {
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(shot->w, 200);
   EXPECT_EQ(shot->h, 200);
-  std::string path = rendertest::FreshDir("png") + "/frame.png";
+  std::string pngDir = rendertest::FreshDir("png");
+  std::string path = pngDir + "/frame.png";
   ASSERT_TRUE(Graphics::SavePNG(shot, path));
   SDL_Surface* loaded = IMG_Load(path.c_str());
   ASSERT_NE(loaded, nullptr);
@@ -294,6 +298,7 @@ TEST_F(RenderTest, FrameSavedAsPngReadsBack) {
   SDL_FreeSurface(loaded);
   SDL_FreeSurface(shot);
   EXPECT_FALSE(Graphics::SavePNG(nullptr, path));
+  std::filesystem::remove_all(pngDir);
 }
 
 TEST_F(RenderTest, TexturesOfAnEarlierRendererAreSkippedNotUsed) {

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL2/SDL.h>
 #include <SDL2/SDL_image.h>
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -14,9 +15,9 @@
 
 namespace rendertest {
 
-// A fresh folder under the test temp dir.
+// A fresh folder under the test temp dir, one per process (tests run in parallel).
 inline std::string FreshDir(const std::string& name) {
-  auto dir = std::filesystem::path(testing::TempDir()) / ("render_" + name);
+  auto dir = std::filesystem::path(testing::TempDir()) / ("render_" + name + "_" + std::to_string(::getpid()));
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
   return dir.string();
