@@ -29,7 +29,8 @@ class App {
   static void Quit();
   static bool QuitRequested();
 
-  // Tears everything down between tests: scenes, routines, hooks, queues and time.
+  // Tears everything down between tests: scenes, routines, queues, time and the state of every
+  // module that registered a reset handler. Hooks stay, so a module hooks itself in once.
   static void Reset();
   // Called by Reset; modules that keep process-wide state register a reset too.
   static void AddResetHandler(std::function<void()> fn);

@@ -1,0 +1,181 @@
+#include "Runner.h"
+
+#include <SDL2/SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <iostream>
+
+#include "engine/core/App.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Graphics.h"
+
+namespace {
+
+std::vector<std::function<void(HeadlessRunner::Json&)>>& Sections() {
+  static std::vector<std::function<void(HeadlessRunner::Json&)>> s;
+  return s;
+}
+HeadlessRunner::UiDriver& Driver() {
+  static HeadlessRunner::UiDriver d;
+  return d;
+}
+
+SDL_Keycode KeyOf(const std::string& n) {
+  if (n == "left") return SDLK_LEFT;
+  if (n == "right") return SDLK_RIGHT;
+  if (n == "up") return SDLK_UP;
+  if (n == "down") return SDLK_DOWN;
+  if (n == "space") return SDLK_SPACE;
+  if (n == "escape") return SDLK_ESCAPE;
+  if (n == "return") return SDLK_RETURN;
+  if (n == "backspace") return SDLK_BACKSPACE;
+  if (n == "tab") return SDLK_TAB;
+  return SDL_Keycode(n[0]);  // letters and digits are their own key codes
+}
+
+long long FramesFor(double seconds) { return std::max(1LL, std::llround(seconds / engine::App::HEADLESS_DELTA)); }
+
+}  // namespace
+
+void HeadlessRunner::AddDumpSection(std::function<void(Json&)> fill) { Sections().push_back(std::move(fill)); }
+void HeadlessRunner::ClearDumpSections() { Sections().clear(); }
+void HeadlessRunner::SetUiDriver(UiDriver driver) { Driver() = std::move(driver); }
+
+HeadlessRunner::HeadlessRunner(const CommandLine& cl, Script script) : cl_(cl), script_(std::move(script)) {}
+
+HeadlessRunner::Json HeadlessRunner::Dump() {
+  Json j;
+  j["frame"] = engine::Time::FrameCount;
+  j["time"] = std::round(engine::Time::TimeSinceStart * 1000.0) / 1000.0;
+  j["scene"] = engine::SceneManager::Active().Name();
+  for (auto& s : Sections()) s(j);
+  return j;
+}
+
+long long HeadlessRunner::PlannedFrames() const {
+  if (cl_.frames >= 0) return cl_.frames;
+  if (script_.commands.empty()) return 600;
+  // Enough for every command: waits add up, inputs take a few frames each.
+  long long n = 0;
+  for (auto& c : script_.commands) {
+    switch (c.kind) {
+      case ScriptCommand::Kind::Wait: n += FramesFor(c.seconds); break;
+      case ScriptCommand::Kind::Frames: n += c.count; break;
+      case ScriptCommand::Kind::Tap: case ScriptCommand::Kind::Key: n += 2; break;
+      case ScriptCommand::Kind::Swipe: n += 5; break;
+      default: break;
+    }
+  }
+  return n + 1;
+}
+
+void HeadlessRunner::At(long long frame, std::function<void()> fn) { scheduled_.emplace(frame, std::move(fn)); }
+
+bool HeadlessRunner::Failed(const ScriptCommand& c, const std::string& why) {
+  std::fprintf(stderr, "polestrike: %s:%d: %s\n", cl_.script.c_str(), c.line, why.c_str());
+  failed_ = true;
+  return false;
+}
+
+bool HeadlessRunner::SaveScreenshot(const std::string& file) {
+  SDL_Surface* shot = engine::Graphics::Capture();
+  bool ok = shot && engine::Graphics::SavePNG(shot, file);
+  if (shot) SDL_FreeSurface(shot);
+  if (!ok) std::fprintf(stderr, "polestrike: cannot write the screenshot %s\n", file.c_str());
+  return ok;
+}
+
+void HeadlessRunner::Execute(const ScriptCommand& c) {
+  using K = ScriptCommand::Kind;
+  const float h = float(engine::Graphics::Height());
+  auto screen = [h](float x, float y) { return engine::Vec2{x, h - y}; };  // scripts count y down
+  switch (c.kind) {
+    case K::Wait: resume_ = frame_ + FramesFor(c.seconds); break;
+    case K::Frames: resume_ = frame_ + c.count; break;
+    case K::Tap: {
+      engine::Vec2 p = screen(c.x, c.y);
+      engine::Input::InjectPointerDown(p);
+      At(frame_ + 1, [p] { engine::Input::InjectPointerUp(p); });
+      resume_ = frame_ + 2;
+      break;
+    }
+    case K::Press:
+      pointerX_ = c.x, pointerY_ = c.y;
+      engine::Input::InjectPointerDown(screen(c.x, c.y));
+      break;
+    case K::Move:
+      pointerX_ = c.x, pointerY_ = c.y;
+      engine::Input::InjectPointerMove(screen(c.x, c.y));
+      break;
+    case K::Release: engine::Input::InjectPointerUp(screen(pointerX_, pointerY_)); break;
+    case K::Swipe: {
+      float cx = float(engine::Graphics::Width()) / 2, cy = h / 2;
+      engine::Input::InjectPointerDown(screen(cx, cy));
+      for (int i = 1; i <= 3; ++i) {
+        engine::Vec2 p = screen(cx + c.x * float(i) / 3, cy + c.y * float(i) / 3);
+        At(frame_ + i, [p] { engine::Input::InjectPointerMove(p); });
+      }
+      engine::Vec2 end = screen(cx + c.x, cy + c.y);
+      At(frame_ + 4, [end] { engine::Input::InjectPointerUp(end); });
+      resume_ = frame_ + 5;
+      break;
+    }
+    case K::Key: {
+      SDL_Keycode k = KeyOf(c.text);
+      engine::Input::InjectKey(k, true);
+      At(frame_ + 1, [k] { engine::Input::InjectKey(k, false); });
+      resume_ = frame_ + 2;
+      break;
+    }
+    case K::KeyDown: engine::Input::InjectKey(KeyOf(c.text), true); break;
+    case K::KeyUp: engine::Input::InjectKey(KeyOf(c.text), false); break;
+    case K::Click:
+    case K::UiEvent:
+    case K::Type: {
+      auto& d = Driver();
+      auto& fn = c.kind == K::Click ? d.click : c.kind == K::UiEvent ? d.sendEvent : d.type;
+      if (!fn) {
+        Failed(c, "this build has no user interface to drive");
+        break;
+      }
+      if (std::string err = fn(c.text); !err.empty()) Failed(c, err);
+      break;
+    }
+    case K::Dump: std::cout << Dump().dump() << '\n'; break;
+    case K::Screenshot: {
+      std::string file = c.text;
+      // The frame must be drawn first: capture right after the next frame.
+      At(frame_ + 1, [this, file] { SaveScreenshot(file); });
+      resume_ = frame_ + 1;
+      break;
+    }
+  }
+}
+
+int HeadlessRunner::Run() {
+  const long long total = PlannedFrames();
+  std::multimap<long long, std::string> shots;
+  for (auto& s : cl_.screenshots) shots.emplace(s.frame, s.file);
+  // Screenshots of frame 0 show the state before any frame ran.
+  for (auto [it, end] = shots.equal_range(0); it != end; ++it) SaveScreenshot(it->second);
+  while (frame_ < total && !failed_ && !engine::App::QuitRequested()) {
+    // Inputs due now go in before the frame, so the frame's input step sees them; screenshots due
+    // "after frame N" are scheduled at N + 1 and taken once that frame has been drawn.
+    for (auto it = scheduled_.begin(); it != scheduled_.end() && it->first <= frame_;) {
+      it->second();
+      it = scheduled_.erase(it);
+    }
+    while (next_ < script_.commands.size() && frame_ >= resume_ && !failed_) Execute(script_.commands[next_++]);
+    if (failed_) break;
+    engine::App::Step(1);
+    ++frame_;
+    for (auto [it, end] = shots.equal_range(frame_); it != end; ++it) SaveScreenshot(it->second);
+  }
+  if (next_ < script_.commands.size() && !failed_)
+    std::fprintf(stderr, "polestrike: the run ended after %lld frames with %zu script commands left\n", frame_,
+                 script_.commands.size() - next_);
+  return failed_ ? 1 : 0;
+}

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "engine/core/App.h"
+#include "engine/core/Component.h"
+#include "engine/core/Time.h"
+#include "engine/input/Input.h"
+#include "engine/render/Graphics.h"
+#include "src/app/Runner.h"
+
+using namespace engine;
+
+namespace {
+
+// Records what the input system reports, frame by frame.
+class TouchLog : public Component {
+ public:
+  static inline std::vector<std::string> lines;
+  void Update() override {
+    for (int i = 0; i < Input::TouchCount(); ++i) {
+      Touch t = Input::GetTouch(i);
+      const char* phase[] = {"began", "moved", "stationary", "ended", "canceled"};
+      lines.push_back(std::to_string(Time::FrameCount) + " " + phase[int(t.phase)] + " " +
+                      std::to_string(int(t.position.x)) + "," + std::to_string(int(t.position.y)));
+    }
+    if (Input::GetKeyDown(SDLK_SPACE)) lines.push_back(std::to_string(Time::FrameCount) + " space");
+  }
+};
+
+struct RunnerTest : ::testing::Test {
+  void SetUp() override {
+    App::Reset();
+    ASSERT_TRUE(Graphics::InitSoftware(200, 400));
+    RegisterInputSystem();
+    HeadlessRunner::ClearDumpSections();
+    TouchLog::lines.clear();
+    Node::Create("log")->AddComponent<TouchLog>();
+  }
+  void TearDown() override {
+    HeadlessRunner::ClearDumpSections();
+    HeadlessRunner::SetUiDriver({});
+    App::Reset();
+    Graphics::Shutdown();
+  }
+  static Script Parse(const std::string& text) {
+    std::string err;
+    auto s = Script::Parse(text, "t.txt", err);
+    EXPECT_TRUE(s) << err;
+    return *s;
+  }
+};
+
+TEST_F(RunnerTest, ScriptInputsArriveAtTheirFramesInScreenCoordinates) {
+  CommandLine cl;
+  cl.headless = true;
+  HeadlessRunner r(cl, Parse("wait 0.05\ntap 20 100\nkey space\n"));
+  EXPECT_EQ(r.Run(), 0);
+  // wait 0.05 s = 3 frames; the tap goes down in frame 4 and up in frame 5 (y counted from the
+  // top in scripts, from the bottom in the engine: 400 - 100 = 300).
+  ASSERT_GE(TouchLog::lines.size(), 3u);
+  EXPECT_EQ(TouchLog::lines[0], "4 began 20,300");
+  EXPECT_EQ(TouchLog::lines[1], "5 ended 20,300");
+  EXPECT_EQ(TouchLog::lines[2], "6 space");
+}
+
+TEST_F(RunnerTest, DumpsCarryTheGameSectionsAndScreenshotsAreWritten) {
+  auto dir = std::filesystem::temp_directory_path() / ("runner_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  HeadlessRunner::AddDumpSection([](HeadlessRunner::Json& j) { j["score"] = 42; });
+  CommandLine cl;
+  cl.headless = true;
+  cl.frames = 10;
+  cl.screenshots.push_back({5, (dir / "five.png").string()});
+  testing::internal::CaptureStdout();
+  HeadlessRunner r(cl, Parse("frames 2\ndump\nscreenshot " + (dir / "cmd.png").string() + "\n"));
+  EXPECT_EQ(r.Run(), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("\"frame\":2"), std::string::npos) << out;
+  EXPECT_NE(out.find("\"score\":42"), std::string::npos) << out;
+  EXPECT_TRUE(std::filesystem::exists(dir / "five.png"));
+  EXPECT_TRUE(std::filesystem::exists(dir / "cmd.png"));
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(RunnerTest, AFailingUiStepStopsTheRunWithItsLine) {
+  HeadlessRunner::SetUiDriver({[](const std::string& p) { return "no button at " + p; }, nullptr, nullptr});
+  CommandLine cl;
+  cl.headless = true;
+  cl.script = "t.txt";
+  testing::internal::CaptureStderr();
+  HeadlessRunner r(cl, Parse("frames 1\nclick Canvas/Nope\n"));
+  EXPECT_EQ(r.Run(), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("t.txt:2: no button at Canvas/Nope"), std::string::npos) << err;
+}
+
+}  // namespace
