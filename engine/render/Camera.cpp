@@ -67,7 +67,7 @@ Vec2 Camera::WorldToDraw(Vec2 world) const {
 
 const std::vector<Camera*>& Camera::AllCameras() {
   auto& l = C().list;
-  std::stable_sort(l.begin(), l.end(), [](const Camera* a, const Camera* b) {
+  std::sort(l.begin(), l.end(), [](const Camera* a, const Camera* b) {
     if (a->depth != b->depth) return a->depth < b->depth;
     return a->seq_ < b->seq_;
   });

@@ -15,6 +15,9 @@ namespace {
 struct WorldEntry {
   WorldRenderer* r;
   std::uint64_t seq;
+  // Sort keys, taken once per frame.
+  int layer = 0, order = 0;
+  float z = 0;
 };
 
 struct State {
@@ -26,7 +29,11 @@ struct State {
   std::vector<WorldEntry> sorted;
   std::vector<ScreenDrawer*> screen;
   std::vector<Camera*> cameras;
+  std::vector<std::pair<int, size_t>> screenKeys;
+  std::vector<ScreenDrawer*> screenSorted;
   int renderHook = 0, presentHook = 0;
+  bool everyFrame = true;
+  bool drawnThisFrame = false;
 };
 State& S() {
   static State s;
@@ -46,8 +53,14 @@ void DrawScreenDrawers(Camera* camera) {
     if (camera && !camera->Culls(d->DrawLayer())) continue;
     s.screen.push_back(d);
   }
-  std::stable_sort(s.screen.begin(), s.screen.end(),
-                   [](ScreenDrawer* a, ScreenDrawer* b) { return a->DrawOrder() < b->DrawOrder(); });
+  // Equal orders keep the order drawers were added in (the list is in that order); std::sort with
+  // the position as the last key, since stable_sort would allocate every frame.
+  s.screenKeys.clear();
+  for (size_t i = 0; i < s.screen.size(); ++i) s.screenKeys.push_back({s.screen[i]->DrawOrder(), i});
+  std::sort(s.screenKeys.begin(), s.screenKeys.end());
+  s.screenSorted.clear();
+  for (auto& k : s.screenKeys) s.screenSorted.push_back(s.screen[k.second]);
+  s.screen.swap(s.screenSorted);
   // A drawer may remove drawers while drawing; removed ones are skipped.
   for (ScreenDrawer* d : s.screen)
     if (StillDrawer(d)) d->DrawScreen(camera);
@@ -71,22 +84,27 @@ void RenderSystem::RemoveWorldRenderer(WorldRenderer* r) {
 }
 
 int RenderSystem::LastDrawCount() { return S().lastDrawCount; }
+void RenderSystem::SetDrawEveryFrame(bool on) { S().everyFrame = on; }
+bool RenderSystem::DrawsEveryFrame() { return S().everyFrame; }
 
 void RenderSystem::RenderFrame() {
   State& s = S();
   s.lastDrawCount = 0;
   if (!Graphics::IsReady()) return;
+  s.drawnThisFrame = true;
   Graphics::Clear(Color::Black());
 
   // Sorting does not depend on the camera: sort once, filter per camera.
   s.sorted = s.world;
-  std::stable_sort(s.sorted.begin(), s.sorted.end(), [](const WorldEntry& a, const WorldEntry& b) {
-    int la = a.r->SortingLayer(), lb = b.r->SortingLayer();
-    if (la != lb) return la < lb;
-    int oa = a.r->SortingOrder(), ob = b.r->SortingOrder();
-    if (oa != ob) return oa < ob;
-    float za = a.r->RenderNode()->Position().z, zb = b.r->RenderNode()->Position().z;
-    if (za != zb) return za > zb;  // farther from the camera first
+  for (auto& e : s.sorted) {
+    e.layer = e.r->SortingLayer();
+    e.order = e.r->SortingOrder();
+    e.z = e.r->RenderNode()->Position().z;
+  }
+  std::sort(s.sorted.begin(), s.sorted.end(), [](const WorldEntry& a, const WorldEntry& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.order != b.order) return a.order < b.order;
+    if (a.z != b.z) return a.z > b.z;  // farther from the camera first
     return a.seq < b.seq;
   });
 
@@ -105,11 +123,21 @@ void RenderSystem::RenderFrame() {
 
 void RegisterRenderSystem() {
   State& s = S();
+  static bool resetAdded = false;
+  if (!resetAdded) {
+    resetAdded = true;
+    App::AddResetHandler([] { S().everyFrame = true; });
+  }
   // Safe to call again (after a reset of the app): the hooks are replaced, never doubled.
   if (s.renderHook) App::RemoveHook(s.renderHook);
   if (s.presentHook) App::RemoveHook(s.presentHook);
-  s.renderHook = App::AddHook(FramePhase::Render, 0, [] { RenderSystem::RenderFrame(); });
-  s.presentHook = App::AddHook(FramePhase::EndOfFrame, 1000, [] { Graphics::Present(); });
+  s.renderHook = App::AddHook(FramePhase::Render, 0, [] {
+    if (S().everyFrame) RenderSystem::RenderFrame();
+  });
+  s.presentHook = App::AddHook(FramePhase::EndOfFrame, 1000, [] {
+    if (S().drawnThisFrame) Graphics::Present();
+    S().drawnThisFrame = false;
+  });
 }
 
 }  // namespace engine

@@ -40,6 +40,11 @@ class RenderSystem {
   static void RenderFrame();
   // How many world renderers the last frame drew (all cameras).
   static int LastDrawCount();
+  // Whether the Render phase draws every frame (the default). A headless run that only needs
+  // some frames (screenshots) turns it off and calls RenderFrame() itself before capturing:
+  // drawing in software costs milliseconds a frame, and nothing in the game depends on it.
+  static void SetDrawEveryFrame(bool on);
+  static bool DrawsEveryFrame();
 };
 
 // Component types of this module, by name for the data loader.

@@ -243,6 +243,27 @@ TEST_F(RenderTest, ScreenDrawersFollowTheirCameraThenOverlays) {
   EXPECT_EQ(ScreenPixel(100, 100), GREEN);
 }
 
+TEST_F(RenderTest, FramesDrawInTheRenderPhaseUnlessTurnedOff) {
+  RegisterRenderSystem();
+  RegisterRenderSystem();  // again: still one draw per frame
+  SpriteRenderer* g = AddSprite("G");
+  Filler counter(nullptr, 0, 0, {0, 0, 1, 1}, Color::Black());
+  RenderSystem::AddScreenDrawer(&counter);
+  App::Step();
+  EXPECT_EQ(counter.draws, 1);
+  EXPECT_EQ(ScreenPixel(100, 100), GREEN);
+  RenderSystem::SetDrawEveryFrame(false);
+  g->GetNode()->SetActive(false);
+  App::Step();
+  EXPECT_EQ(ScreenPixel(100, 100), GREEN);  // the last drawn frame stays
+  RenderSystem::RenderFrame();              // drawn on demand (a screenshot)
+  EXPECT_EQ(ScreenPixel(100, 100), GREY);
+  EXPECT_EQ(counter.draws, 2);
+  RenderSystem::RemoveScreenDrawer(&counter);
+  App::Reset();
+  EXPECT_TRUE(RenderSystem::DrawsEveryFrame());
+}
+
 TEST_F(RenderTest, NestedClipsIntersect) {
   Graphics::Clear(Color::Black());
   Graphics::PushClip({0, 0, 120, 200});
