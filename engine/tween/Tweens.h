@@ -3,12 +3,10 @@
 #include <string_view>
 
 #include "engine/core/Math.h"
+#include "engine/core/Node.h"
 #include "engine/tween/Tween.h"
 
 namespace engine {
-
-class Node;
-class Object;
 
 // The tweening library: animations of node transforms and of any value reached through a getter
 // and a setter, punches and shakes, delayed calls and sequences. Everything advances once a frame
@@ -75,9 +73,10 @@ class Tweens {
   static Tween DelayedCall(float delay, std::function<void()> fn);
   static Sequence NewSequence();
 
-  // By string id or by target (Node or Component), among running tweens and sequences. Kill stops
-  // them where they are; Complete jumps them to their end and runs their completion steps
-  // (tweens started by those steps are left running). Both return how many they ended.
+  // By string id or by target (Node or Component), among running tweens and sequences (the parts
+  // of a sequence go with their sequence, found by its own id and target). Kill stops them where
+  // they are; Complete jumps them to their end and runs their completion steps (tweens started by
+  // those steps are left running). Both return how many they ended.
   static int Kill(std::string_view tag);
   static int Kill(const Object* target);
   static int Complete(std::string_view tag);
