@@ -512,6 +512,8 @@ void AssetLoader::LoadDataFiles(const std::vector<std::string>& paths) {
     it.asset->Fields(reader);
     CheckUnknownKeys(*it.json, reader.used, {"name"}, it.where);
   }
+  for (auto& it : items)
+    if (AssetProblem p = it.asset->Check()) Fail(it.where + "." + p.field, p.what);
 }
 
 void AssetLoader::LoadPrefabDir(const std::string& dir) {

@@ -11,12 +11,23 @@ namespace engine {
 
 class FieldVisitor;
 
+// What Asset::Check found wrong: the field and the problem; empty when the asset holds.
+struct AssetProblem {
+  std::string field;
+  std::string what;
+  explicit operator bool() const { return !what.empty(); }
+};
+
 // An authored, named piece of data (a level definition, a good, a sprite, a sound, a prefab...).
 // Assets live in the AssetDatabase for the whole process and are referred to by name.
 class Asset : public Object {
  public:
   std::string Name;
   virtual void Fields(FieldVisitor&) {}
+  // Rules the field types cannot say (digits only, a value that must parse, a chain that must stay
+  // in its line). The data loader runs it once every asset of the load has its fields, so it may
+  // look at other assets, and stops loading with the problem.
+  virtual AssetProblem Check() const { return {}; }
 };
 
 class AssetDatabase {

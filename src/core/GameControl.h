@@ -1,0 +1,59 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+class Sprite;
+class SoundController;
+class SoundData;
+}  // namespace engine
+class GoodData;
+class LanguageData;
+class TaskData;
+
+// The one global controller: registry of the authored tables (goods, language tables, task
+// definitions, sprites by name) and keeper of the sounds that are paused or stopped together.
+// It lives in the first scene and survives scene loads.
+class GameControl : public engine::Component {
+ public:
+  static inline GameControl* Instance = nullptr;
+
+  engine::Sprite* loadTexture = nullptr;     // picture of the screen transitions
+  std::vector<GoodData*> goods;              // the store's catalogue, in authored order
+  std::vector<LanguageData*> language;       // one table per language, by the language setting
+  std::vector<TaskData*> tasks;              // daily task definitions
+  // Tracked sounds still playing, and the scratch list of their per-frame clean-up.
+  std::vector<std::shared_ptr<engine::SoundController>> audioList;
+  std::vector<std::shared_ptr<engine::SoundController>> temp;
+
+  void Fields(engine::FieldVisitor& f) override;
+  void Awake() override;
+  void Update() override;
+  void OnDestroy() override;
+
+  // Fills every table the authored fields left empty with all loaded assets of its type, in load
+  // order, then checks the tables (throws engine::LoadError when they cannot serve the game).
+  void UseLoadedTables();
+  void CheckTables() const;
+
+  // Plays a sound of a database; with saveList the controller is tracked until it stops.
+  std::shared_ptr<engine::SoundController> AudioPlay(const std::string& database, const std::string& soundName,
+                                                     bool saveList);
+  std::shared_ptr<engine::SoundController> AudioPlay(const engine::SoundData& sound, bool saveList);
+  // Pauses (true) or resumes (false) every tracked sound that is playing.
+  void AudioPauseAll(bool b);
+  // Stops every tracked sound, then forgets them.
+  void AudioKillAll();
+
+  // Makes table `index` current (GameData::language), stores it in the settings (saved with the
+  // next settings save) and tells every label.
+  void ChooseLanguage(int index);
+  engine::Sprite* GetSprite(const std::string& name) const;
+  TaskData* GetTask(const std::string& name) const;
+
+ private:
+  int sceneLoadedListener_ = -1;
+};

@@ -1,0 +1,80 @@
+#include "src/progress/SettingData.h"
+
+#include "engine/core/Log.h"
+#include "src/progress/SaveManager.h"
+
+namespace {
+
+// A stored number that does not read as one, or lies outside min..max, is damage: the setting
+// keeps its value, and the log says so. A missing key reads as `missing`.
+void LoadInt(const char* key, std::int32_t& field, std::int32_t missing, int min, int max) {
+  std::string text;
+  SaveManager::Load(key, text);
+  if (!SaveManager::Contain(key)) {
+    field = missing;
+    return;
+  }
+  int v = 0;
+  if (!SaveManager::ParseInt(text, v) || v < min || v > max) {
+    engine::Log::Warning("settings: saved %s is damaged; kept %d", key, int(field));
+    return;
+  }
+  field = v;
+}
+
+}  // namespace
+
+void SettingData::Init() {
+  Setting_Time = false;
+  Setting_Shake = true;
+  Setting_Langage = -1;
+  Setting_Sensitivity = 0.5f;
+  Save();
+}
+
+void SettingData::Load() {
+  SaveManager::Load("SET_N", Setting_Name);
+  SaveManager::Load("SET_M", Setting_Music);
+  SaveManager::Load("SET_A", Setting_Audio);
+  SaveManager::Load("SET_T", Setting_Time);
+  SaveManager::Load("SET_V", Setting_VFX);
+  SaveManager::Load("SET_S", Setting_Shake);
+  LoadInt("SET_H", Setting_Handle, 0, 1, 4);
+  // Whether the index names a table is the language choice's to judge.
+  LoadInt("SET_L", Setting_Langage, 0, -1, 1 << 20);
+  if (SaveManager::Contain("SET_SEN")) {
+    std::string text;
+    SaveManager::Load("SET_SEN", text);
+    float v = 0;
+    if (SaveManager::ParseFloat(text, v))
+      Setting_Sensitivity = v;
+    else
+      engine::Log::Warning("settings: saved SET_SEN is not a number; kept %g", double(Setting_Sensitivity));
+  } else {
+    Setting_Sensitivity = 0.5f;
+  }
+}
+
+void SettingData::Save() {
+  SaveManager::Save("SET_N", Setting_Name);
+  SaveManager::Save("SET_M", Setting_Music);
+  SaveManager::Save("SET_A", Setting_Audio);
+  SaveManager::Save("SET_T", Setting_Time);
+  SaveManager::Save("SET_V", Setting_VFX);
+  SaveManager::Save("SET_H", int(Setting_Handle));
+  SaveManager::Save("SET_S", Setting_Shake);
+  SaveManager::Save("SET_L", int(Setting_Langage));
+  SaveManager::Save("SET_SEN", Setting_Sensitivity);
+  SaveManager::SaveAsset();
+}
+
+void SettingData::Reset() {
+  Setting_Name.clear();
+  Setting_Music = Setting_Audio = true;
+  Setting_Time = true;
+  Setting_VFX = true;
+  Setting_Shake = false;
+  Setting_Handle = 1;
+  Setting_Langage = -1;
+  Setting_Sensitivity = 0;
+}
