@@ -19,6 +19,14 @@ std::vector<Running>& List() {
   return list;
 }
 int gWalkDepth = 0;
+// The routines being resumed (one inside another when a routine starts one): they are out of the
+// list while they run, so StopAll marks them here instead, and they end at their next wait.
+struct Resuming {
+  const Component* owner;
+  bool stopped;
+  Resuming* outer;
+};
+Resuming* gResuming = nullptr;
 
 bool OwnerGone(const Running& r) {
   if (!r.hasOwner) return false;
@@ -40,6 +48,25 @@ bool ResumeOne(Routine::Handle h) {
     return false;
   }
   return true;
+}
+
+// Resumes a routine of `owner` (or none); returns true while it is still suspended.
+bool ResumeOwned(Routine::Handle h, const Component* owner) {
+  Resuming self{owner, false, gResuming};
+  gResuming = &self;
+  bool alive;
+  try {
+    alive = ResumeOne(h);
+  } catch (...) {
+    gResuming = self.outer;
+    throw;
+  }
+  gResuming = self.outer;
+  if (alive && self.stopped) {
+    h.destroy();
+    return false;
+  }
+  return alive;
 }
 
 void Compact() {
@@ -83,10 +110,11 @@ void Walk(bool endOfFrame) {
     if (endOfFrame != isEnd) continue;
     if (!endOfFrame && !Ready(w)) continue;
     Routine::Handle h = r.handle;
+    const Component* owner = r.hasOwner ? r.owner.Get() : nullptr;
     l[i].handle = {};
     bool alive;
     try {
-      alive = ResumeOne(h);
+      alive = ResumeOwned(h, owner);
     } catch (...) {
       --gWalkDepth;
       Compact();
@@ -108,7 +136,7 @@ void detail::RoutineAwait::await_suspend(Routine::Handle h) {
 void Routines::Start(Routine routine, Component* owner) {
   Routine::Handle h = routine.Release();
   if (!h) return;
-  if (!ResumeOne(h)) return;
+  if (!ResumeOwned(h, owner)) return;
   Running r;
   r.handle = h;
   r.hasOwner = owner != nullptr;
@@ -117,6 +145,8 @@ void Routines::Start(Routine routine, Component* owner) {
 }
 
 void Routines::StopAll(const Component* owner) {
+  for (Resuming* r = gResuming; r; r = r->outer)
+    if (owner && r->owner == owner) r->stopped = true;
   for (auto& r : List())
     if (r.handle && r.hasOwner && r.owner.Is(owner)) {
       r.handle.destroy();

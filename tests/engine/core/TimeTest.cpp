@@ -141,6 +141,29 @@ TEST_F(TimeTest, OwnedRoutineStopsWhenItsNodeGoesInactiveOrAway) {
   EXPECT_EQ(f.frames, 3) << "the frame of the destroy still runs it, later ones do not";
 }
 
+Routine StopsItsOwner(Component* owner, Flags& f, int waitsFirst) {
+  for (int i = 0; i < waitsFirst; ++i) co_await WaitForFrame{};
+  ++f.frames;
+  owner->StopAllRoutines();
+  co_await WaitForFrame{};
+  f.until = true;  // must never get here
+}
+
+TEST_F(TimeTest, RoutineThatStopsItsOwnersRoutinesStopsItselfToo) {
+  for (int waitsFirst : {0, 2}) {
+    App::Reset();
+    auto* owner = Node::Create("owner")->AddComponent<StepCounter>();
+    Flags f, other;
+    owner->StartRoutine(CountFrames(other));
+    owner->StartRoutine(StopsItsOwner(owner, f, waitsFirst));
+    App::Step(5);
+    EXPECT_EQ(f.frames, 1) << "stopping when resumed after " << waitsFirst << " waits";
+    EXPECT_FALSE(f.until);
+    EXPECT_EQ(other.frames, waitsFirst) << "its sibling stops as well";
+    EXPECT_EQ(Routines::RunningCount(), 0);
+  }
+}
+
 TEST_F(TimeTest, WaitUntilAndMainQueueFromAnotherThreadsPoint) {
   Flags f;
   bool ready = false;
