@@ -1,0 +1,103 @@
+#pragma once
+#include <SDL2/SDL.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "engine/render/Graphics.h"
+#include "engine/ui/Graphic.h"
+
+namespace engine {
+
+// A rich-text label (see RichText for the mark-up): line breaks, word wrap in its rectangle, nine
+// alignments, a four-corner vertex gradient. The text is rendered with SDL_ttf into a texture
+// that is kept until the text, the size, the wrap width or the colour of a coloured mark-up
+// changes; alpha, fades, tints and the typewriter's reveal never render it again.
+class Text : public Graphic {
+ public:
+  enum class Align {
+    UpperLeft = 0, UpperCenter, UpperRight,
+    MiddleLeft, MiddleCenter, MiddleRight,
+    LowerLeft, LowerCenter, LowerRight
+  };
+
+  std::string text;
+  float fontSize = 36;  // canvas units
+  Align alignment = Align::MiddleCenter;
+  bool wrap = true;
+  bool richText = true;
+  bool bold = false;
+  float lineSpacing = 1;
+  bool gradient = false;
+  Color topLeft = Color::White(), topRight = Color::White();
+  Color bottomLeft = Color::White(), bottomRight = Color::White();
+  // Characters shown (the typewriter); -1 shows all.
+  int maxVisibleCharacters = -1;
+
+  Text() { raycastTarget = false; }
+  ~Text() override;
+  void Fields(FieldVisitor& f) override;
+  void Draw(UiDrawContext& ctx) override;
+
+  void SetText(std::string t) { text = std::move(t); }
+  const std::string& GetText() const { return text; }
+  void SetFontSize(float s) { fontSize = s; }
+  void SetGradient(bool on) { gradient = on; }
+  void SetGradient(Color tl, Color tr, Color bl, Color br) {
+    topLeft = tl; topRight = tr; bottomLeft = bl; bottomRight = br;
+  }
+
+  // Characters after mark-up (line breaks not counted), for the typewriter.
+  int CharacterCount();
+  // The size the text needs, in canvas units (the width unwrapped; the height at the wrap width).
+  Vec2 PreferredSize();
+  // Lays out and renders now if anything that shows changed (drawing does this by itself).
+  void Refresh();
+
+  // Where a caret before character `index` (after mark-up) stands, in the node's space: its
+  // bottom-left corner and height as a zero-width rectangle.
+  Rect CaretRect(int index);
+
+  // Renders of this label, and of all labels of the process.
+  int RenderCount() const { return renders_; }
+  static std::int64_t TotalRenderCount();
+
+ private:
+  struct Glyph {
+    char32_t c;
+    int x, w;  // pixels in the texture
+    int line;
+    bool visible;  // counted by the typewriter
+  };
+  struct Line {
+    int y = 0, width = 0, height = 0;
+  };
+  float CurrentPixelScale() const;
+  // Left edge of a line and the top of the text block, in the node's space.
+  float LineLeft(const Line& ln, Rect r, float inv) const;
+  float BlockTop(Rect r, float inv) const;
+  bool NeedsRender(float pixelScale, int wrapPixels) const;
+  void Render(float pixelScale, int wrapPixels);
+  void Upload();
+  void ReleaseTexture();
+  int WrapPixels(float pixelScale) const;
+
+  // What the cached texture was made from.
+  std::string cachedText_;
+  float cachedSize_ = -1, cachedScale_ = -1, cachedSpacing_ = -1;
+  int cachedWrap_ = -2;
+  bool cachedBold_ = false, cachedRich_ = true, cachedBaked_ = false;
+  Color cachedBakeColor_;
+  bool rendered_ = false;
+
+  std::vector<Glyph> glyphs_;
+  std::vector<Line> lines_;
+  int visibleCount_ = 0;
+  int texW_ = 0, texH_ = 0;
+  SDL_Surface* surface_ = nullptr;
+  TexturePtr texture_;
+  int renders_ = 0;
+};
+
+}  // namespace engine

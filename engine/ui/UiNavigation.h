@@ -1,0 +1,56 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/core/Component.h"
+
+namespace engine {
+
+class View;
+class PopupView;
+
+// The global back action (Escape on the desktop, the back key on Android, or from code): closes
+// the top pop-up; else the last shown view that allows it; else sends the named UI event of the
+// UiRoot (such as "Quit").
+class UiNavigation {
+ public:
+  static void Back();
+  // While off, Back does nothing (a countdown before play resumes).
+  static void SetBackEnabled(bool on);
+  static bool BackEnabled();
+
+  static PopupView* TopPopup();
+  static int PopupCount();
+  // Bookkeeping of the views and pop-ups (View and PopupView call these).
+  static void ViewShown(View* v);
+  static void ViewHidden(View* v);
+  static void PopupShown(PopupView* p);
+  static void PopupHidden(PopupView* p);
+  static void Reset();
+};
+
+// Named UI events: strings sent by the game ("OpenResult") or by authored actions, heard by
+// listeners of one name or of all of them.
+class UiEvents {
+ public:
+  static void Send(const std::string& name);
+  static int AddListener(std::function<void(const std::string&)> fn);
+  static int AddListener(const std::string& name, std::function<void()> fn);
+  static void RemoveListener(int id);
+  // Every name sent since the last Reset, oldest first (scripts and tests).
+  static const std::vector<std::string>& History();
+  static void Reset();
+};
+
+// On the root of a screen tree: what the back action sends when there is nothing to close.
+class UiRoot : public Component {
+ public:
+  std::string backEvent = "Quit";
+  void Fields(FieldVisitor& f) override { f("backEvent", backEvent); }
+  void OnEnable() override;
+  void OnDisable() override;
+  static UiRoot* Current();
+};
+
+}  // namespace engine

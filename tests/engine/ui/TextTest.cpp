@@ -1,0 +1,159 @@
+#include "UiTestKit.h"
+
+#include <functional>
+
+#include "engine/core/Time.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Font.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/TextTyper.h"
+
+namespace uitest {
+namespace {
+
+class TextTest : public UiTest {
+ protected:
+  Text* Label(const std::string& text, Vec2 size = {600, 200}) {
+    RectTransform* rt = Rect("Label", {0, 0}, size);
+    Text* t = rt->GetNode()->AddComponent<Text>();
+    t->SetText(text);
+    return t;
+  }
+};
+
+TEST_F(TextTest, TypewriterRevealsAtItsSpeedWithoutRenderingAgain) {
+  Text* label = Label("x");
+  auto* typer = label->GetNode()->AddComponent<TextTyper>();
+  typer->speed = 10;
+  int completed = 0;
+  typer->AddCompleteListener([&] { ++completed; });
+  App::Step(1);
+  const int rendersBefore = label->RenderCount();
+
+  typer->Play("<#FF0000>He</color>llo");  // mark-up is not typed
+  struct At {
+    int frame;
+    int visible;
+  };
+  // 10 characters a second on the 1/60 s clock.
+  const At table[] = {{0, 0}, {5, 0}, {6, 1}, {12, 2}, {29, 4}};
+  int frame = 0;
+  for (const At& at : table) {
+    App::Step(at.frame - frame);
+    frame = at.frame;
+    EXPECT_EQ(typer->VisibleCharacters(), at.visible) << "frame " << at.frame;
+    EXPECT_TRUE(typer->IsPlaying());
+  }
+  App::Step(30 - frame);
+  EXPECT_FALSE(typer->IsPlaying());
+  EXPECT_EQ(label->maxVisibleCharacters, -1);
+  EXPECT_EQ(completed, 1);
+  EXPECT_EQ(label->RenderCount(), rendersBefore + 1) << "one render for the new text, none per letter";
+
+  // Typing goes on in a paused game (real time), unless it follows game time.
+  Time::TimeScale = 0;
+  typer->Play("abcdef");
+  App::Step(12);
+  EXPECT_EQ(typer->VisibleCharacters(), 2);
+  typer->unscaledTime = false;
+  App::Step(12);
+  EXPECT_EQ(typer->VisibleCharacters(), 2);
+  typer->Complete();
+  EXPECT_EQ(typer->VisibleCharacters(), 6);
+  EXPECT_EQ(completed, 2);
+}
+
+TEST_F(TextTest, RendersAgainOnlyWhenTextSizeOrColourChanges) {
+  Text* label = Label("Score 100");
+  Text* tinted = Label("2/<#008080><size=120%>5");
+  auto* group = canvasNode->AddComponent<CanvasGroup>();
+  App::Step(1);
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+    bool renders;
+  };
+  const Change changes[] = {
+      {"nothing", [] {}, false},
+      {"the same text again", [&] { label->SetText("Score 100"); }, false},
+      {"alpha", [&] { label->SetAlpha(0.3f); }, false},
+      {"colour of a plain label (a vertex tint)", [&] { label->SetColor({1, 0, 0, 1}); }, false},
+      {"a move and a punch", [&] { label->GetNode()->SetLocalPosition({10, 20, 0}); label->GetNode()->SetLocalScale({1.3f, 1.3f, 1}); }, false},
+      {"a fading group", [&] { group->alpha = 0.5f; }, false},
+      {"the typewriter's reveal", [&] { label->maxVisibleCharacters = 3; }, false},
+      {"a gradient", [&] { label->SetGradient(true); }, false},
+      {"the text", [&] { label->SetText("Score 110"); }, true},
+      {"the font size", [&] { label->SetFontSize(48); }, true},
+      {"the wrap width", [&] { label->GetRectTransform()->sizeDelta.x = 300; }, true},
+      {"the window (pixel size)", [&] { ASSERT_TRUE(Graphics::InitSoftware(1080, 1920)); }, true},
+  };
+  for (const Change& c : changes) {
+    int before = label->RenderCount();
+    c.apply();
+    App::Step(2);
+    EXPECT_EQ(label->RenderCount() - before, c.renders ? 1 : 0) << c.what;
+  }
+  // A label whose mark-up has colours bakes its own colour into the texture.
+  int before = tinted->RenderCount();
+  tinted->SetAlpha(0.5f);
+  App::Step(1);
+  EXPECT_EQ(tinted->RenderCount(), before);
+  tinted->SetColor({0, 0, 1, 0.5f});
+  App::Step(1);
+  EXPECT_EQ(tinted->RenderCount(), before + 1);
+}
+
+TEST_F(TextTest, ChineseFallsBackToTheCjkFacePerCharacter) {
+  ASSERT_TRUE(Fonts::Ready());
+  ASSERT_GE(Fonts::FaceCount(), 2) << "fonts-dejavu-core and fonts-wqy-microhei are needed";
+  int latin = Fonts::FaceFor(U'A'), cjk = Fonts::FaceFor(U'中');
+  EXPECT_NE(latin, cjk);
+  EXPECT_NE(Fonts::FaceFile(latin).find("DejaVu"), std::string::npos);
+  EXPECT_NE(Fonts::FaceFile(cjk).find("wqy"), std::string::npos);
+  Text* mixed = Label("分数 Score");
+  Text* latinOnly = Label("Score");
+  Vec2 m = mixed->PreferredSize(), l = latinOnly->PreferredSize();
+  EXPECT_GT(m.x, l.x + 2 * mixed->fontSize * 0.8f) << "both Chinese characters take room";
+}
+
+TEST_F(TextTest, WrapsWordsAndBreaksLinesInTheRectangle) {
+  Text* label = Label("one two three four five six", {260, 400});
+  label->fontSize = 40;
+  Vec2 wrapped = label->PreferredSize();
+  label->wrap = false;
+  Vec2 single = label->PreferredSize();
+  EXPECT_LE(wrapped.x, 260.5f);
+  EXPECT_GT(wrapped.y, 2.5f * single.y);
+  EXPECT_GT(single.x, 260);
+  label->SetText("a\nb\\nc");
+  Vec2 three = label->PreferredSize();
+  EXPECT_NEAR(three.y, 3 * single.y, 2);
+  // Chinese breaks between any two characters.
+  label->wrap = true;
+  label->SetText("一二三四五六七八九十一二三四五六七八九十");
+  EXPECT_GT(label->PreferredSize().y, 1.5f * single.y);
+}
+
+TEST_F(TextTest, GradientColoursTopAndBottomOfTheGlyphs) {
+  Text* label = Label("\u2588", {400, 400});  // a full block
+  label->fontSize = 300;
+  label->SetGradient(true);
+  label->SetGradient({1, 0, 0, 1}, {1, 0, 0, 1}, {0, 0, 1, 1}, {0, 0, 1, 1});
+  App::Step(1);
+  // Walk down the middle column of the screen and find the painted run.
+  int top = -1, bottom = -1;
+  for (int y = 959; y >= 0; --y) {
+    Rgb p = Pixel({270, float(y)});
+    if (p.r + p.b > 60) {
+      if (top < 0) top = y;
+      bottom = y;
+    }
+  }
+  ASSERT_GT(top - bottom, 40);
+  Rgb high = Pixel({270, float(top - 3)}), low = Pixel({270, float(bottom + 3)});
+  EXPECT_GT(high.r, high.b);
+  EXPECT_GT(low.b, low.r);
+}
+
+}  // namespace
+}  // namespace uitest

@@ -1,0 +1,189 @@
+#include "UiTestKit.h"
+
+#include "engine/ui/CallbackList.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Text.h"
+
+namespace uitest {
+namespace {
+
+class WidgetTest : public UiTest {};
+
+TEST_F(WidgetTest, ToggleFlipsOnClickAndTellsOnlyRealChanges) {
+  Image* img = Box("Music", {0, 0}, {200, 100});
+  Node* check = Node::Create("Check", img->GetNode());
+  auto* t = img->GetNode()->AddComponent<Toggle>();
+  t->checkmark = check;
+  std::vector<bool> seen;
+  t->AddValueChanged([&](bool v) { seen.push_back(v); });
+  t->SetIsOn(true);  // already on: nothing
+  App::Step(1);
+  Tap(Screen({0, 0}));
+  EXPECT_FALSE(t->IsOn());
+  EXPECT_FALSE(check->ActiveSelf());
+  t->SetIsOnWithoutNotify(true);
+  EXPECT_TRUE(check->ActiveSelf());
+  t->SetIsOn(false);
+  EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+}
+
+TEST_F(WidgetTest, SliderAndScrollBarFollowThePointer) {
+  RectTransform* bar = Rect("Sensitivity", {0, 0}, {800, 60});
+  auto* sb = bar->GetNode()->AddComponent<ScrollBar>();
+  bar->GetNode()->AddComponent<Image>();
+  RectTransform* handle = Rect("Handle", {0, 0}, {0, 0}, bar->GetNode(), {0, 0}, {0.2f, 1});
+  sb->handleRect = handle;
+  sb->size = 0.2f;
+  sb->SetValue(0.5f);
+  EXPECT_NEAR(handle->anchorMin.x, 0.4f, 1e-5f);
+  EXPECT_NEAR(handle->anchorMax.x, 0.6f, 1e-5f);
+  std::vector<float> values;
+  sb->AddValueChanged([&](float v) { values.push_back(v); });
+  App::Step(1);
+  // Press left of the handle: it jumps to centre under the pointer (at 0.2 of the bar).
+  Tap(Screen({-240, 0}));
+  ASSERT_FALSE(values.empty());
+  EXPECT_NEAR(sb->GetValue(), (0.2f - 0.1f) / 0.8f, 1e-3f);
+  // Grab the handle and drag it to the right end.
+  Vec2 onHandle = Screen({-240, 0});
+  Input::InjectPointerDown(onHandle);
+  App::Step(1);
+  for (int k = 1; k <= 10; ++k) {
+    Input::InjectPointerMove(Screen({-240.0f + 100 * k, 0}));
+    App::Step(1);
+  }
+  Input::InjectPointerUp(Screen({760, 0}));
+  App::Step(1);
+  EXPECT_NEAR(sb->GetValue(), 1.0f, 1e-4f);
+  sb->SetInteractable(false);
+  Tap(Screen({-300, 0}));
+  EXPECT_NEAR(sb->GetValue(), 1.0f, 1e-4f);
+
+  RectTransform* sr = Rect("Slider", {0, -300}, {1000, 60});
+  sr->GetNode()->AddComponent<Image>();
+  auto* slider = sr->GetNode()->AddComponent<Slider>();
+  slider->minValue = 0;
+  slider->maxValue = 10;
+  slider->wholeNumbers = true;
+  slider->fillRect = Rect("Fill", {0, 0}, {0, 0}, sr->GetNode(), {0, 0}, {1, 1});
+  App::Step(1);
+  Tap(Screen({240, -300}));  // 74 % along
+  EXPECT_EQ(slider->GetValue(), 7);
+  EXPECT_NEAR(slider->fillRect->anchorMax.x, 0.7f, 1e-5f);
+}
+
+TEST_F(WidgetTest, InputFieldTakesTypedTextUpToItsLimit) {
+  Image* bg = Box("Name", {0, 0}, {600, 100});
+  RectTransform* textRt = Rect("Text", {0, 0}, {580, 90}, bg->GetNode());
+  Text* shown = textRt->GetNode()->AddComponent<Text>();
+  Node* hint = Node::Create("Placeholder", bg->GetNode());
+  auto* field = bg->GetNode()->AddComponent<InputField>();
+  field->textComponent = shown;
+  field->placeholder = hint;
+  field->characterLimit = 12;
+  std::vector<std::string> changes, ends;
+  // As the first-run screen does: the handler writes a filtered value back into the field.
+  field->AddValueChanged([&](const std::string& s) {
+    changes.push_back(s);
+    std::string filtered;
+    for (char c : s)
+      if (c != '@' && c != ',') filtered += c;
+    field->SetText(filtered);
+  });
+  field->AddEndEdit([&](const std::string& s) { ends.push_back(s); });
+  App::Step(1);
+  EXPECT_TRUE(hint->ActiveSelf());
+
+  Tap(Screen({0, 0}));
+  ASSERT_TRUE(field->IsFocused());
+  EXPECT_EQ(EventSystem::CurrentSelected(), field->GetNode());
+  Input::InjectText("Li@n,g");
+  App::Step(1);
+  EXPECT_EQ(field->GetText(), "Ling");
+  EXPECT_EQ(shown->GetText(), "Ling");
+  EXPECT_FALSE(hint->ActiveSelf());
+  Input::InjectText("小龙1234567890");  // over the limit: cut at 12 characters
+  App::Step(1);
+  EXPECT_EQ(field->GetText(), "Ling小龙123456");
+  Input::InjectKey(SDLK_BACKSPACE, true);
+  App::Step(1);
+  Input::InjectKey(SDLK_BACKSPACE, false);
+  App::Step(1);
+  EXPECT_EQ(field->GetText(), "Ling小龙12345");
+  EXPECT_TRUE(ends.empty());
+  Input::InjectKey(SDLK_RETURN, true);
+  App::Step(1);
+  Input::InjectKey(SDLK_RETURN, false);
+  App::Step(1);
+  EXPECT_FALSE(field->IsFocused());
+  EXPECT_EQ(ends, (std::vector<std::string>{"Ling小龙12345"}));
+  // Typing while not focused goes nowhere; a tap elsewhere ends an edit too.
+  Input::InjectText("zz");
+  App::Step(1);
+  EXPECT_EQ(field->GetText(), "Ling小龙12345");
+  Tap(Screen({0, 0}));
+  Tap(Screen({0, 600}));
+  EXPECT_FALSE(field->IsFocused());
+  EXPECT_EQ(ends.size(), 2u);
+  EXPECT_EQ(changes.front(), "Li@n,g");
+}
+
+struct FillCase {
+  const char* what;
+  Image::FillMethod method;
+  int origin;
+  bool clockwise;
+  float amount;
+  bool quadrants[4];  // painted: top-left, top-right, bottom-left, bottom-right
+};
+
+class ImageFill : public UiTest, public ::testing::WithParamInterface<FillCase> {};
+
+TEST_P(ImageFill, PaintsTheFilledPart) {
+  const FillCase& c = GetParam();
+  Image* img = Box("Ratio", {0, 0}, {800, 800});
+  img->type = Image::Type::Filled;
+  img->fillMethod = c.method;
+  img->fillOrigin = c.origin;
+  img->fillClockwise = c.clockwise;
+  img->SetFillAmount(c.amount);
+  App::Step(1);
+  const Vec2 at[4] = {{-200, 200}, {200, 200}, {-200, -200}, {200, -200}};
+  for (int q = 0; q < 4; ++q) {
+    Rgb p = Pixel(Screen(at[q]));
+    EXPECT_EQ(p.r > 128, c.quadrants[q]) << c.what << ", quadrant " << q;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Methods, ImageFill,
+    ::testing::Values(
+        FillCase{"horizontal from the left", Image::FillMethod::Horizontal, 0, true, 0.5f, {true, false, true, false}},
+        FillCase{"horizontal from the right", Image::FillMethod::Horizontal, 1, true, 0.5f, {false, true, false, true}},
+        FillCase{"vertical from the bottom", Image::FillMethod::Vertical, 0, true, 0.5f, {false, false, true, true}},
+        FillCase{"radial from the top, clockwise", Image::FillMethod::Radial360, 2, true, 0.25f, {false, true, false, false}},
+        FillCase{"radial from the top, anticlockwise", Image::FillMethod::Radial360, 2, false, 0.25f, {true, false, false, false}},
+        FillCase{"radial from the bottom, three quarters", Image::FillMethod::Radial360, 0, true, 0.75f, {true, true, true, false}},
+        FillCase{"radial, full", Image::FillMethod::Radial360, 1, true, 1.0f, {true, true, true, true}},
+        FillCase{"empty", Image::FillMethod::Radial360, 0, true, 0.0f, {false, false, false, false}}));
+
+TEST(CallbackList, ChangesDuringACallTakeEffectOnTheNext) {
+  CallbackList<int> list;
+  std::vector<std::string> log;
+  int second = 0;
+  list.Add([&](int v) {
+    log.push_back("a" + std::to_string(v));
+    list.Remove(second);
+    list.Add([&](int w) { log.push_back("c" + std::to_string(w)); });
+  });
+  second = list.Add([&](int v) { log.push_back("b" + std::to_string(v)); });
+  list.Invoke(1);
+  EXPECT_EQ(log, (std::vector<std::string>{"a1"}));
+  log.clear();
+  list.Invoke(2);
+  EXPECT_EQ(log, (std::vector<std::string>{"a2", "c2"}));
+}
+
+}  // namespace
+}  // namespace uitest
