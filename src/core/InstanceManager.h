@@ -1,5 +1,6 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,9 +28,23 @@ class InstanceManager : public engine::Component {
   void Awake() override;
   void OnDestroy() override;
 
+  // A free copy named `name` (returned as it is: inactive, wherever it was left), or a new copy of
+  // the last prototype of that name in the family's list, made at the active scene's root. A name
+  // no prototype carries logs one error naming the family and the name and gives null; callers
+  // then place nothing.
   engine::Node* GetRes(ResourceType type, const std::string& name);
+  // The first inactive copy named `name`, in creation order, or null.
   engine::Node* Find(const std::string& name);
   engine::Node* AddPool(const std::string& name, const engine::Node* prototype);
+  // Returns `tf` to the pool now (delay 0) or after `delay` seconds of real time.
   void Recycle(engine::Node* tf, float delay);
   void Clear();
+
+ private:
+  void PutBack(engine::Node* tf);
+  // Liveness of each entry of `pool`, index for index: a copy destroyed by other means (its
+  // scene, a stray Destroy) is dropped instead of being handed out.
+  static inline std::map<std::string, std::vector<std::shared_ptr<bool>>> lives_;
+  bool live_ = false;  // this is the pool in use (a second copy of the first scene stays inert)
+  int sceneUnloadedListener_ = -1;
 };
