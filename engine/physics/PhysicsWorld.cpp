@@ -101,6 +101,9 @@ b2World& PhysicsWorld::World() {
     world_->SetContactListener(this);
     // A sleeping body would miss the triggers of a collider moved onto it by code.
     world_->SetAllowSleeping(false);
+    // Discrete contacts, as bodies are by default in the engine the game was made for; nothing in
+    // it is fast or thin enough to tunnel.
+    world_->SetContinuousPhysics(false);
   }
   return *world_;
 }
@@ -205,7 +208,8 @@ void PhysicsWorld::DestroyFixture(PhysicsEntry* e, Collider2D* c) {
   b2Body* body = c->fixture_->GetBody();
   body->DestroyFixture(c->fixture_);
   c->fixture_ = nullptr;
-  if (body == e->sensorBody && !body->GetFixtureList()) {
+  // An empty companion goes, unless it is what carries the node's motion.
+  if (body == e->sensorBody && !body->GetFixtureList() && (e->body || !e->rb)) {
     world_->DestroyBody(body);
     e->sensorBody = nullptr;
   }
@@ -257,10 +261,10 @@ void PhysicsWorld::Detach(Collider2D* c) {
 void PhysicsWorld::BodyTypeChanging(Rigidbody2D* rb) {
   PhysicsEntry* e = rb->entry_;
   if (!e) return;
-  if (e->body) {
-    b2Vec2 v = e->body->GetLinearVelocity();
+  if (b2Body* b = PrimaryBody(e)) {
+    b2Vec2 v = b->GetLinearVelocity();
     rb->velocity_ = {v.x, v.y};
-    rb->angularVelocity_ = e->body->GetAngularVelocity();
+    rb->angularVelocity_ = b->GetAngularVelocity();
   }
   DropBodies(e);
 }
@@ -303,57 +307,67 @@ void PhysicsWorld::TriggerChanged(Collider2D* c) {
 
 // ---- the step ----
 
-void PhysicsWorld::MakeBody(PhysicsEntry* e, const Affine& m) {
-  Pose pose = Decompose(m);
+// A body placed where the node's motion already is (the other body of the node), or else at the
+// node's transform with the motion kept on the Rigidbody2D.
+b2Body* PhysicsWorld::MakeBody(PhysicsEntry* e, bool sensor, const Affine& m) {
   b2BodyDef def;
-  def.type = TypeOf(e);
-  def.position = pose.pos;
-  def.angle = pose.angle;
-  if (Rigidbody2D* rb = e->rb) {
-    if (def.type != b2_staticBody) {
-      def.linearVelocity.Set(rb->velocity_.x, rb->velocity_.y);
-      def.angularVelocity = rb->angularVelocity_;
-    }
+  def.userData.pointer = reinterpret_cast<uintptr_t>(e);
+  def.type = sensor ? b2_dynamicBody : TypeOf(e);
+  Rigidbody2D* rb = e->rb;
+  if (rb && !sensor) {
     def.gravityScale = rb->GravityScale();
     def.linearDamping = rb->LinearDrag();
     def.angularDamping = rb->AngularDrag();
-  }
-  def.userData.pointer = reinterpret_cast<uintptr_t>(e);
-  e->body = World().CreateBody(&def);
-  e->matrix = m;
-  e->scale = pose.scale;
-  e->bodyPos = e->body->GetPosition();
-  e->bodyAngle = e->body->GetAngle();
-  UpdateMass(e);
-}
-
-b2Body* PhysicsWorld::SensorBody(PhysicsEntry* e) {
-  if (!e->sensorBody) {
-    b2BodyDef def;
-    def.type = b2_dynamicBody;
-    def.position = e->body->GetPosition();
-    def.angle = e->body->GetAngle();
-    def.linearVelocity = e->body->GetLinearVelocity();
-    def.angularVelocity = e->body->GetAngularVelocity();
+  } else {
     def.gravityScale = 0;
-    def.userData.pointer = reinterpret_cast<uintptr_t>(e);
-    e->sensorBody = World().CreateBody(&def);
   }
-  return e->sensorBody;
+  if (b2Body* other = PrimaryBody(e)) {
+    def.position = other->GetPosition();
+    def.angle = other->GetAngle();
+    def.linearVelocity = other->GetLinearVelocity();
+    def.angularVelocity = other->GetAngularVelocity();
+  } else {
+    Pose pose = Decompose(m);
+    def.position = pose.pos;
+    def.angle = pose.angle;
+    if (rb && TypeOf(e) != b2_staticBody) {
+      def.linearVelocity.Set(rb->velocity_.x, rb->velocity_.y);
+      def.angularVelocity = rb->angularVelocity_;
+    }
+    e->matrix = m;
+    e->scale = pose.scale;
+  }
+  b2Body* body = World().CreateBody(&def);
+  (sensor ? e->sensorBody : e->body) = body;
+  b2Body* primary = PrimaryBody(e);
+  e->bodyPos = primary->GetPosition();
+  e->bodyAngle = primary->GetAngle();
+  if (!sensor) UpdateMass(e);
+  return body;
 }
 
-void PhysicsWorld::MakeFixtures(PhysicsEntry* e) {
-  bool dynamic = e->body->GetType() == b2_dynamicBody;
+void PhysicsWorld::MakeFixtures(PhysicsEntry* e, const Affine& m) {
+  bool dynamic = TypeOf(e) == b2_dynamicBody;
+  // A Rigidbody2D without colliders still moves, so it needs its body.
+  bool wantBody = dynamic || (e->rb && e->colliders.empty());
+  bool wantSensor = false;
+  for (Collider2D* c : e->colliders) {
+    if (c->fixture_) continue;
+    if (dynamic || !c->IsTrigger()) wantBody = true;
+    else wantSensor = true;
+  }
+  if (wantBody && !e->body) MakeBody(e, false, m);
+  if (wantSensor && !e->sensorBody) MakeBody(e, true, m);
   bool massChanged = false;
   for (Collider2D* c : e->colliders) {
     if (c->fixture_) continue;
-    b2Body* target = (dynamic || !c->IsTrigger()) ? e->body : SensorBody(e);
+    b2Body* target = (dynamic || !c->IsTrigger()) ? e->body : e->sensorBody;
     b2PolygonShape shape = BoxShape(*c, e->scale);
     b2FixtureDef def;
     def.shape = &shape;
     // The companion keeps the default mass of a massless body, centred on its origin, so that it
-    // turns about the same point as the body it follows.
-    def.density = target == e->body ? 1.0f : 0.0f;
+    // turns about the same point as a kinematic body.
+    def.density = target == e->sensorBody ? 0.0f : 1.0f;
     def.friction = FRICTION;
     def.isSensor = c->IsTrigger();
     def.userData.pointer = reinterpret_cast<uintptr_t>(c);
@@ -367,9 +381,7 @@ void PhysicsWorld::MakeFixtures(PhysicsEntry* e) {
 void PhysicsWorld::Push(PhysicsEntry* e) {
   Node* node = e->node;
   Affine m = node->WorldMatrix();
-  if (!e->body) {
-    MakeBody(e, m);
-  } else if (!Same(m, e->matrix)) {
+  if (b2Body* primary = PrimaryBody(e); primary && !Same(m, e->matrix)) {
     // Moved, turned or scaled by code since the last sync: teleport, keeping the velocity.
     Pose pose = Decompose(m);
     bool rescaled = pose.scale.x != e->scale.x || pose.scale.y != e->scale.y;
@@ -378,13 +390,17 @@ void PhysicsWorld::Push(PhysicsEntry* e) {
       for (Collider2D* c : e->colliders)
         if (c->fixture_) *static_cast<b2PolygonShape*>(c->fixture_->GetShape()) = BoxShape(*c, e->scale);
     }
-    e->body->SetTransform(pose.pos, NearestTurn(pose.angle, e->body->GetAngle()));
+    float angle = NearestTurn(pose.angle, primary->GetAngle());
+    for (b2Body* b : {e->body, e->sensorBody})
+      if (b) b->SetTransform(pose.pos, angle);
     if (rescaled) UpdateMass(e);
     e->matrix = m;
-    e->bodyPos = e->body->GetPosition();
-    e->bodyAngle = e->body->GetAngle();
+    e->bodyPos = primary->GetPosition();
+    e->bodyAngle = primary->GetAngle();
   }
-  if (e->dirty) MakeFixtures(e);
+  if (e->dirty) MakeFixtures(e, m);
+  b2Body* primary = PrimaryBody(e);
+  if (!primary) return;
 
   int layer = node->Layer();
   if (layer != e->layer || refilterAll_) {
@@ -399,24 +415,26 @@ void PhysicsWorld::Push(PhysicsEntry* e) {
       if (b) b->SetTransform(b->GetPosition(), b->GetAngle());
   }
 
-  if (b2Body* s = e->sensorBody) {
-    const b2Transform& xf = e->body->GetTransform();
-    const b2Transform& sxf = s->GetTransform();
-    if (!Same(xf.p, sxf.p) || s->GetAngle() != e->body->GetAngle()) s->SetTransform(xf.p, e->body->GetAngle());
+  if (e->body && e->sensorBody) {
+    b2Body* s = e->sensorBody;
+    if (!Same(s->GetPosition(), e->body->GetPosition()) || s->GetAngle() != e->body->GetAngle())
+      s->SetTransform(e->body->GetPosition(), e->body->GetAngle());
     s->SetLinearVelocity(e->body->GetLinearVelocity());
     s->SetAngularVelocity(e->body->GetAngularVelocity());
   }
 
   if (Rigidbody2D* rb = e->rb; rb && (rb->force_.x != 0 || rb->force_.y != 0)) {
-    if (e->body->GetType() == b2_dynamicBody) e->body->ApplyForceToCenter(b2Vec2(rb->force_.x, rb->force_.y), true);
+    if (e->body && e->body->GetType() == b2_dynamicBody)
+      e->body->ApplyForceToCenter(b2Vec2(rb->force_.x, rb->force_.y), true);
     rb->force_ = {};
   }
 }
 
 void PhysicsWorld::WriteBack(PhysicsEntry* e) {
-  if (!e->rb || !e->body || e->body->GetType() == b2_staticBody) return;
-  b2Vec2 p = e->body->GetPosition();
-  float angle = e->body->GetAngle();
+  b2Body* primary = PrimaryBody(e);
+  if (!e->rb || !primary || TypeOf(e) == b2_staticBody) return;
+  b2Vec2 p = primary->GetPosition();
+  float angle = primary->GetAngle();
   bool moved = !Same(p, e->bodyPos);
   bool turned = angle != e->bodyAngle;
   if (!moved && !turned) return;

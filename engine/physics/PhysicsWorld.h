@@ -22,10 +22,12 @@ struct PhysicsEntry {
   Node* node = nullptr;
   Rigidbody2D* rb = nullptr;            // null: the colliders make a static body
   std::vector<Collider2D*> colliders;   // the live ones, in the order they came
-  b2Body* body = nullptr;               // of the node's body type
   // Box2D makes contacts only where a dynamic body takes part, but a trigger on a kinematic or
-  // static node must still meet kinematic and static colliders. Such triggers sit on this
-  // companion: a dynamic body without gravity or mass of its own that follows `body` exactly.
+  // static node must still meet kinematic and static colliders. So such a node keeps its
+  // triggers on `sensorBody`, a dynamic body without gravity, damping or mass of its own, and
+  // its solid shapes on `body`, of the node's own type; the two move as one. A dynamic node has
+  // only `body`; a kinematic or static node whose colliders are all triggers only `sensorBody`.
+  b2Body* body = nullptr;
   b2Body* sensorBody = nullptr;
   bool dirty = true;                    // a body or fixtures to make before the next step
   int layer = 0;                        // the layer contacts were filtered with
@@ -35,6 +37,12 @@ struct PhysicsEntry {
   float bodyAngle = 0;
   size_t index = 0;                     // in the world's list
 };
+
+// The body that carries the node's motion (both move alike when there are two).
+inline b2Body* PrimaryBody(const PhysicsEntry* e) {
+  if (!e) return nullptr;
+  return e->body ? e->body : e->sensorBody;
+}
 
 class PhysicsWorld final : private b2ContactFilter, private b2ContactListener {
  public:
@@ -73,9 +81,8 @@ class PhysicsWorld final : private b2ContactFilter, private b2ContactListener {
   void DropBodies(PhysicsEntry* e);
   void DestroyFixture(PhysicsEntry* e, Collider2D* c);
   void Push(PhysicsEntry* e);
-  void MakeBody(PhysicsEntry* e, const Affine& m);
-  void MakeFixtures(PhysicsEntry* e);
-  b2Body* SensorBody(PhysicsEntry* e);
+  b2Body* MakeBody(PhysicsEntry* e, bool sensor, const Affine& m);
+  void MakeFixtures(PhysicsEntry* e, const Affine& m);
   void WriteBack(PhysicsEntry* e);
   void Deliver();
   bool DeliverSide(const Weak<Collider2D>& self, const Weak<Collider2D>& other);

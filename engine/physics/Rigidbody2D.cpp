@@ -63,8 +63,8 @@ void Rigidbody2D::SetAngularDrag(float drag) {
 }
 
 Vec2 Rigidbody2D::Velocity() const {
-  if (entry_ && entry_->body) {
-    b2Vec2 v = entry_->body->GetLinearVelocity();
+  if (b2Body* b = detail::PrimaryBody(entry_)) {
+    b2Vec2 v = b->GetLinearVelocity();
     return {v.x, v.y};
   }
   return velocity_;
@@ -73,18 +73,23 @@ Vec2 Rigidbody2D::Velocity() const {
 void Rigidbody2D::SetVelocity(Vec2 v) {
   if (bodyType_ == RigidbodyType2D::Static) return;
   velocity_ = v;
-  if (entry_ && entry_->body) entry_->body->SetLinearVelocity(b2Vec2(v.x, v.y));
+  if (entry_)
+    for (b2Body* b : {entry_->body, entry_->sensorBody})
+      if (b) b->SetLinearVelocity(b2Vec2(v.x, v.y));
 }
 
 float Rigidbody2D::AngularVelocity() const {
-  float w = (entry_ && entry_->body) ? entry_->body->GetAngularVelocity() : angularVelocity_;
+  b2Body* b = detail::PrimaryBody(entry_);
+  float w = b ? b->GetAngularVelocity() : angularVelocity_;
   return w * RAD2DEG;
 }
 
 void Rigidbody2D::SetAngularVelocity(float degreesPerSecond) {
   if (bodyType_ == RigidbodyType2D::Static) return;
   angularVelocity_ = degreesPerSecond * DEG2RAD;
-  if (entry_ && entry_->body) entry_->body->SetAngularVelocity(angularVelocity_);
+  if (entry_)
+    for (b2Body* b : {entry_->body, entry_->sensorBody})
+      if (b) b->SetAngularVelocity(angularVelocity_);
 }
 
 void Rigidbody2D::AddForce(Vec2 force) {

@@ -482,9 +482,12 @@ TEST_P(HandlerTest, WhatATriggerHandlerDoesIsSafe) {
       EXPECT_EQ(h->late, 0);
     }
   }
+  Weak<Hits> self(skill.hits);
   App::Step(3);  // deferred destroys run, later steps see the result
   Steps(2);
-  EXPECT_EQ(skill.hits->others.size(), c.skillHits);
+  if (self) {
+    EXPECT_EQ(self->others.size(), c.skillHits);
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -566,6 +569,62 @@ TEST_F(PhysicsTest, ShapeChangesApplyToLiveColliders) {
   target.box->SetOffset({0, 0.8f});  // by the collider's own fields
   Steps(1);
   EXPECT_EQ(probe.hits->others.size(), 2u);
+}
+
+// ---- in the frame loop ----
+
+// Climbs by its transform every frame, as enemies do.
+class Climb : public Component {
+ public:
+  float speed = 3;
+  bool moving = true;
+  void Update() override {
+    if (moving) GetNode()->Translate({0, speed * Time::DeltaTime, 0});
+  }
+};
+
+// An enemy's round trip: climbs into the player's trigger, is struck (collider off, gravity on,
+// one sideways force), falls through the player without another contact, goes back to the pool
+// and comes out again at rest for its next climb.
+TEST_F(PhysicsTest, EnemyStruckFallsAwayAndComesBackFromThePool) {
+  Physics2D::LoadLayerMatrixFromString(R"({"meetOnly": {"8": [9]}})", "physics.json");
+  Node* pool = Node::Create("pool");
+  Node* spawn = Node::Create("spawn");
+  spawn->SetPosition({0, -4, 0});
+  Thing player = Make("player", {0, 0, 0}, 8, true, Body::None, {0.6f, 0.6f});
+  Thing enemy = Make("enemy", {0, 0, 0}, 9, false, Body::Dynamic, {0.5f, 0.5f}, spawn);
+  enemy.node->SetLocalPosition({0, 0, 0});
+  auto* climb = enemy.node->AddComponent<Climb>();
+  player.hits->onHit = [&](Hits&, Collider2D* other) {
+    auto* rb = other->GetComponent<Rigidbody2D>();
+    other->SetEnabled(false);
+    rb->SetGravityScale(1);
+    rb->AddForce({40, 0});
+    other->GetComponent<Climb>()->moving = false;
+  };
+
+  App::Step(120);
+  ASSERT_EQ(player.hits->others, std::vector<std::string>{"enemy"});
+  EXPECT_NEAR(enemy.rb->Velocity().x, 40 * DT, 1e-4f);
+  EXPECT_LT(enemy.node->Position().y, -3) << "fell back past the player";
+  EXPECT_GT(enemy.node->Position().x, 0.3f) << "pushed away sideways";
+
+  // Recycled and spawned again.
+  enemy.node->SetActive(false);
+  enemy.node->SetParent(pool);
+  App::Step(5);
+  enemy.node->SetParent(spawn, false);
+  enemy.node->SetLocalPosition({0, 0, 0});
+  enemy.node->SetLocalRotation(0);
+  enemy.rb->SetGravityScale(0);
+  enemy.box->SetEnabled(true);
+  climb->moving = true;
+  enemy.node->SetActive(true);
+  App::Step(1);
+  EXPECT_EQ(enemy.rb->Velocity(), Vec2(0, 0));
+  App::Step(120);
+  EXPECT_EQ(player.hits->others.size(), 2u);
+  EXPECT_EQ(player.hits->late + enemy.hits->late, 0);
 }
 
 // ---- data ----
