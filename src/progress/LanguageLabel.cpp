@@ -1,13 +1,9 @@
 #include "src/progress/LanguageLabel.h"
 
-#include "src/core/EventManager.h"
-#include "src/util/GameTool.h"
-
-#if __has_include("engine/ui/Text.h") && __has_include("engine/ui/TextTyper.h")
 #include "engine/ui/Text.h"
 #include "engine/ui/TextTyper.h"
-#define LANGUAGE_LABEL_HAS_UI 1
-#endif
+#include "src/core/EventManager.h"
+#include "src/util/GameTool.h"
 
 void LanguageLabel::Awake() { EventManager::Add(GameEvent::Language, this, &LanguageLabel::Refresh); }
 
@@ -17,13 +13,9 @@ void LanguageLabel::OnDestroy() { EventManager::Remove(GameEvent::Language, this
 
 void LanguageLabel::Refresh() {
   std::string text = GameTool::GetLanguage(languageID);
-#ifdef LANGUAGE_LABEL_HAS_UI
   if (auto* typer = GetComponent<engine::TextTyper>()) {
-    typer->Play(text);
+    typer->Play(std::move(text));
     return;
   }
-  if (auto* label = GetComponent<engine::Text>()) label->SetText(text);
-#else
-  (void)text;
-#endif
+  if (auto* label = GetComponent<engine::Text>()) label->SetText(std::move(text));
 }

@@ -94,7 +94,10 @@ TaskEntity::TaskEntity(const TaskData* d, int c) : data(d), count(c), state(Task
 
 TaskEntity::TaskEntity(const TaskData* d, int c, TaskState s) : data(d), count(c), state(s) { AddEvent(); }
 
-TaskEntity::~TaskEntity() { Remove(); }
+// No unregistering here: the bus may already be gone when the process ends. A behaviour that is
+// destroyed while registered is skipped by every raise (its callback carries its life token), and
+// renewals unregister first.
+TaskEntity::~TaskEntity() = default;
 
 void TaskEntity::AddEvent() {
   if (state != TaskState::Doing) return;

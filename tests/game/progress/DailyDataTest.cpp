@@ -279,10 +279,12 @@ TEST_F(DailyDataTest, SavedTasksReadBackAndOnlyTasksInProgressCount) {
   DailyData::SaveTask();
   EXPECT_EQ(Saved("TASK"), "Classic|1|0&Timed|2|1&Score|100|2");
 
+  DailyData::ResetTask();  // unregisters the tasks above
   DailyData::taskList.clear();
-  EXPECT_EQ(EventManager::Count(GameEvent::GameOver), 0);
+  const int listening = EventManager::Count(GameEvent::GameOver) + EventManager::Count(GameEvent::Attack);
   DailyData::LoadTask();
   ASSERT_EQ(DailyData::taskList.size(), 3u);
+  EXPECT_EQ(EventManager::Count(GameEvent::GameOver) + EventManager::Count(GameEvent::Attack), listening + 1);
   const char* names[] = {"Classic", "Timed", "Score"};
   const int counts[] = {1, 2, 100};
   const TaskState states[] = {TaskState::Doing, TaskState::Complete, TaskState::Finish};
@@ -319,10 +321,15 @@ TEST_F(DailyDataTest, RenewingDropsTheOldTasksAndTheirListeners) {
   DailyData::ResetTask();
   EXPECT_EQ(resets, 2);
   ASSERT_EQ(DailyData::taskList.size(), 3u);
-  int listening = EventManager::Count(GameEvent::GameOver) + EventManager::Count(GameEvent::Attack);
-  EXPECT_EQ(listening, 3);
+  EXPECT_EQ(EventManager::Count(GameEvent::GameOver) + EventManager::Count(GameEvent::Attack), 3);
+
+  // Tasks dropped without a renewal leave nothing that a raise could reach.
   DailyData::taskList.clear();
-  EXPECT_EQ(EventManager::Count(GameEvent::GameOver) + EventManager::Count(GameEvent::Attack), 0);
+  GameData::Score = 10;
+  EventManager::Do(GameEvent::GameOver);
+  EventManager::Do(GameEvent::Attack);
+  DailyData::ResetTask();
+  EXPECT_EQ(DailyData::taskList.size(), 3u);
 }
 
 }  // namespace
