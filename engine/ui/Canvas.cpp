@@ -211,7 +211,9 @@ void Canvas::DrawScreen(Camera*) {
 
 const std::vector<Canvas*>& Canvas::RootsTopmostFirst() {
   auto& l = S().roots;
-  std::stable_sort(l.begin(), l.end(), [](const Canvas* a, const Canvas* b) { return Above(a, b, a->seq_, b->seq_); });
+  // A few canvases: an insertion sort, stable and without the scratch buffer of stable_sort.
+  for (size_t i = 1; i < l.size(); ++i)
+    for (size_t j = i; j > 0 && Above(l[j], l[j - 1], l[j]->seq_, l[j - 1]->seq_); --j) std::swap(l[j], l[j - 1]);
   return l;
 }
 

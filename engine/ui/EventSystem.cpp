@@ -76,19 +76,34 @@ PointerHandler* H(const Weak<Component>& w) {
 Node* HitNode(Node* n, const Affine& m, Vec2 world) {
   if (!n->ActiveSelf()) return nullptr;
   const RectMask* mask = nullptr;
+  bool targets = false;
   for (auto& c : n->Components()) {
     if (!c->Enabled()) continue;
-    if (auto* g = dynamic_cast<CanvasGroup*>(c.get()); g && !g->blocksRaycasts) return nullptr;
-    if (auto* rm = dynamic_cast<RectMask*>(c.get())) mask = rm;
+    Component* p = c.get();
+    if (auto* d = dynamic_cast<UiDrawable*>(p)) {
+      targets = targets || d->IsRaycastTarget();
+    } else if (auto* g = dynamic_cast<CanvasGroup*>(p)) {
+      if (!g->blocksRaycasts) return nullptr;
+    } else if (auto* rm = dynamic_cast<RectMask*>(p)) {
+      mask = rm;
+    }
   }
-  bool haveLocal = std::fabs(m.Determinant()) > 1e-12f;
-  Vec2 local = haveLocal ? m.Inverse().Apply(world) : Vec2{};
+  // The inverse is only worth making where something can be hit or clipped.
+  bool haveLocal = false;
+  Vec2 local{};
+  auto localPoint = [&] {
+    if (!haveLocal && std::fabs(m.Determinant()) > 1e-12f) {
+      local = m.Inverse().Apply(world);
+      haveLocal = true;
+    }
+    return haveLocal;
+  };
   bool childrenReachable = true;
   if (mask) {
     auto* rt = n->GetComponent<RectTransform>();
     Rect r = rt ? rt->GetRect() : Rect{};
     r = {r.x - mask->padding, r.y - mask->padding, r.w + 2 * mask->padding, r.h + 2 * mask->padding};
-    childrenReachable = haveLocal && r.Contains(local);
+    childrenReachable = localPoint() && r.Contains(local);
   }
   if (childrenReachable)
     for (int i = n->ChildCount() - 1; i >= 0; --i) {
@@ -96,7 +111,7 @@ Node* HitNode(Node* n, const Affine& m, Vec2 world) {
       if (!ch->ActiveSelf()) continue;
       if (Node* hit = HitNode(ch, m * UiLocalMatrix(ch), world)) return hit;
     }
-  if (!haveLocal) return nullptr;
+  if (!targets || !localPoint()) return nullptr;
   for (auto& c : n->Components()) {
     if (!c->Enabled()) continue;
     if (auto* d = dynamic_cast<UiDrawable*>(c.get()); d && d->IsRaycastTarget() && d->HitLocal(local)) return n;

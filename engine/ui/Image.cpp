@@ -67,7 +67,8 @@ Vec2 EdgePoint(Rect a, float deg) {
 void Image::Fields(FieldVisitor& f) {
   Graphic::Fields(f);
   f("sprite", sprite);
-  f("type", type);
+  // Not "type": that key of an authored component names the component's own type.
+  f("imageType", type);
   f("fillMethod", fillMethod);
   f("fillOrigin", fillOrigin);
   f("fillAmount", fillAmount);

@@ -8,7 +8,7 @@ namespace engine {
 // A sprite, or a plain colour when it has none, drawn in the node's rectangle.
 class Image : public Graphic, public AnimationTarget {
  public:
-  // Authored as numbers: type 0 simple, 1 sliced, 2 tiled, 3 filled; fill method 0 horizontal,
+  // Authored as numbers: imageType 0 simple, 1 sliced, 2 tiled, 3 filled; fill method 0 horizontal,
   // 1 vertical, 4 radial 360 (2 and 3 are drawn as radial 360).
   enum class Type { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };
   enum class FillMethod { Horizontal = 0, Vertical = 1, Radial90 = 2, Radial180 = 3, Radial360 = 4 };

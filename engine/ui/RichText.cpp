@@ -26,7 +26,12 @@ void AppendUtf8(std::string& out, char32_t c) {
 
 std::u32string DecodeUtf8(std::string_view s) {
   std::u32string out;
-  out.reserve(s.size());
+  DecodeUtf8(s, out);
+  return out;
+}
+
+void DecodeUtf8(std::string_view s, std::u32string& out) {
+  out.clear();
   size_t i = 0;
   while (i < s.size()) {
     unsigned char b = static_cast<unsigned char>(s[i]);
@@ -50,7 +55,6 @@ std::u32string DecodeUtf8(std::string_view s) {
     out += c;
     i += size_t(extra) + 1;
   }
-  return out;
 }
 
 std::string EncodeUtf8(std::u32string_view s) {
@@ -152,9 +156,10 @@ std::u32string_view Unquote(std::u32string_view v) {
 }
 
 struct Parser {
-  RichText out;
-  std::vector<RichStyle> colorStack;  // saved styles for each open colour tag
-  std::vector<RichStyle> sizeStack;
+  RichText& out;
+  std::vector<RichStyle>& colorStack;  // saved styles for each open colour tag
+  std::vector<RichStyle>& sizeStack;
+  Parser(RichText& o, std::vector<RichStyle>& c, std::vector<RichStyle>& sz) : out(o), colorStack(c), sizeStack(sz) {}
   int boldDepth = 0;
   RichStyle current;
   int currentIndex = -1;
@@ -255,10 +260,22 @@ struct Parser {
 }  // namespace
 
 RichText RichText::Parse(std::string_view text, bool markup) {
-  std::u32string s = DecodeUtf8(text);
-  Parser p;
-  p.out.chars.reserve(s.size());
-  p.out.styleOf.reserve(s.size());
+  RichText out;
+  ParseInto(text, markup, out);
+  return out;
+}
+
+void RichText::ParseInto(std::string_view text, bool markup, RichText& out) {
+  // Scratch kept between calls: a label that changes every frame parses without allocating.
+  static std::u32string s;
+  static std::vector<RichStyle> colors, sizes;
+  DecodeUtf8(text, s);
+  colors.clear();
+  sizes.clear();
+  out.chars.clear();
+  out.styleOf.clear();
+  out.styles.clear();
+  Parser p(out, colors, sizes);
   size_t i = 0;
   while (i < s.size()) {
     char32_t c = s[i];
@@ -285,7 +302,6 @@ RichText RichText::Parse(std::string_view text, bool markup) {
     p.Emit(c);
     ++i;
   }
-  return std::move(p.out);
 }
 
 std::vector<RichText::Run> RichText::Runs() const {

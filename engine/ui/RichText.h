@@ -32,6 +32,8 @@ struct RichText {
   std::vector<RichStyle> styles;
 
   static RichText Parse(std::string_view text, bool markup = true);
+  // The same into an existing value, reusing its storage.
+  static void ParseInto(std::string_view text, bool markup, RichText& out);
   // Adjacent characters of the same style joined (tests, debugging).
   struct Run {
     std::string text;  // UTF-8
@@ -44,6 +46,7 @@ struct RichText {
 // UTF-8 helpers shared by the text components.
 void AppendUtf8(std::string& out, char32_t c);
 std::u32string DecodeUtf8(std::string_view s);
+void DecodeUtf8(std::string_view s, std::u32string& out);
 std::string EncodeUtf8(std::u32string_view s);
 
 }  // namespace engine

@@ -133,13 +133,17 @@ void Text::Render(float ps, int wrapPx) {
   ++renders_;
   ++TotalRenders();
 
-  RichText rt = RichText::Parse(text, richText);
+  // Scratch kept between renders, so a label that changes every frame allocates little.
+  static RichText rt;
+  static std::vector<Item> items;
+  static std::vector<int> ascent, descent;
+  static std::string piece;
+  RichText::ParseInto(text, richText, rt);
   cachedBaked_ = rt.UsesColor();
   if (rt.chars.empty() || !Fonts::Ready()) return;
 
   Color plain = cachedBaked_ ? Color{color.r, color.g, color.b, 1} : Color::White();
-  std::vector<Item> items;
-  items.reserve(rt.chars.size());
+  items.clear();
   for (size_t i = 0; i < rt.chars.size(); ++i) {
     char32_t c = rt.chars[i];
     const RichStyle& st = rt.styles[rt.styleOf[i]];
@@ -188,7 +192,8 @@ void Text::Render(float ps, int wrapPx) {
   int lineCount = line + 1;
 
   lines_.assign(size_t(lineCount), Line{});
-  std::vector<int> ascent(size_t(lineCount), 0), descent(size_t(lineCount), 0);
+  ascent.assign(size_t(lineCount), 0);
+  descent.assign(size_t(lineCount), 0);
   TTF_Font* baseFont = Fonts::Get(0, std::max(1, int(std::lround(fontSize * ps))), bold);
   for (const Item& it : items) {
     if (!it.font) continue;
@@ -225,7 +230,6 @@ void Text::Render(float ps, int wrapPx) {
   }
   SDL_FillRect(surface_, nullptr, 0);
   SDL_LockSurface(surface_);
-  std::string piece;
   size_t k = 0;
   while (k < items.size()) {
     const Item& first = items[k];
@@ -275,7 +279,8 @@ void Text::Refresh() {
 
 int Text::CharacterCount() {
   if (rendered_ && text == cachedText_ && richText == cachedRich_) return visibleCount_;
-  RichText rt = RichText::Parse(text, richText);
+  static RichText rt;
+  RichText::ParseInto(text, richText, rt);
   int n = 0;
   for (char32_t c : rt.chars) n += c != '\n';
   return n;
