@@ -423,6 +423,7 @@ struct TreeBuilder {
         ValueReader reader(cj, cwhere, true);
         c->Fields(reader);
         CheckUnknownKeys(cj, reader.used, {"type", "enabled"}, cwhere);
+        if (AssetProblem p = c->Check()) Fail(cwhere + "." + p.field, p.what);
         Component* raw = node->AddComponent(std::move(c));
         pending.push_back({raw, &cj, cwhere});
       }

@@ -35,6 +35,9 @@ class Component : public Object {
 
   // Authored fields: what the loader fills and what a clone copies.
   virtual void Fields(FieldVisitor&) {}
+  // Rules the field types cannot say (a value out of its range); the data loader stops loading
+  // with the problem, naming the file, the node and the field.
+  virtual AssetProblem Check() const { return {}; }
 
   virtual void Awake() {}
   virtual void OnEnable() {}

@@ -1,6 +1,5 @@
 #include "Rigidbody2D.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "PhysicsWorld.h"
@@ -18,11 +17,14 @@ void Rigidbody2D::Fields(FieldVisitor& f) {
   f("mass", mass_);
   f("linearDrag", linearDrag_);
   f("angularDrag", angularDrag_);
+}
+
+AssetProblem Rigidbody2D::Check() const {
   int type = static_cast<int>(bodyType_);
   if (type < 0 || type > 2)
-    throw std::invalid_argument("Rigidbody2D.bodyType: expected 0 (dynamic), 1 (kinematic) or 2 (static), found " +
-                                std::to_string(type));
-  if (!(mass_ > 0)) throw std::invalid_argument("Rigidbody2D.mass: must be above 0, found " + std::to_string(mass_));
+    return {"bodyType", "expected 0 (dynamic), 1 (kinematic) or 2 (static), found " + std::to_string(type)};
+  if (!(mass_ > 0)) return {"mass", "must be above 0, found " + std::to_string(mass_)};
+  return {};
 }
 
 void Rigidbody2D::OnEnable() { detail::PhysicsWorld::Get().Attach(this); }

@@ -46,6 +46,7 @@ class Rigidbody2D : public Component {
   void AddForce(Vec2 force);
 
   void Fields(FieldVisitor& f) override;
+  AssetProblem Check() const override;
   void OnEnable() override;
   void OnDisable() override;
 

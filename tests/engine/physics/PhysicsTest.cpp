@@ -702,13 +702,17 @@ TEST_F(PhysicsTest, ComponentsLoadFromDataAndCopyWithClones) {
   }
   EXPECT_EQ(copy->GetComponent<BoxCollider2D>()->AttachedRigidbody(), copy->GetComponent<Rigidbody2D>());
 
-  for (const char* bad : {R"({"type": "Rigidbody2D", "bodyType": 3})", R"({"type": "Rigidbody2D", "mass": 0})"}) {
-    std::string json = std::string(R"({"name": "x", "components": [)") + bad + "]}";
+  const std::vector<std::pair<const char*, const char*>> bad = {
+      {R"({"type": "Rigidbody2D", "bodyType": 3})", "bad.json: x: Rigidbody2D.bodyType: expected 0 (dynamic), 1 (kinematic) or 2 (static), found 3"},
+      {R"({"type": "Rigidbody2D", "mass": 0})", "bad.json: x: Rigidbody2D.mass: must be above 0"},
+  };
+  for (auto& [component, message] : bad) {
+    std::string json = std::string(R"({"name": "x", "components": [)") + component + "]}";
     try {
       AssetLoader::BuildTreeFromString(json, "bad.json");
-      ADD_FAILURE() << "accepted " << bad;
-    } catch (const std::exception& e) {
-      EXPECT_NE(std::string(e.what()).find("Rigidbody2D."), std::string::npos) << e.what();
+      ADD_FAILURE() << "accepted " << component;
+    } catch (const LoadError& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
 }
