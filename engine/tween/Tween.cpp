@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -104,20 +104,36 @@ struct Entry {
   std::uint32_t generation;
 };
 
+// Slots in fixed blocks, so that they stay put while callbacks add tweens.
+class SlotStore {
+ public:
+  static constexpr size_t BLOCK = 64;
+  size_t size() const { return count_; }
+  Slot& operator[](size_t i) { return blocks_[i / BLOCK][i % BLOCK]; }
+  void emplace_back() {
+    if (count_ == blocks_.size() * BLOCK) blocks_.push_back(std::make_unique<Slot[]>(BLOCK));
+    ++count_;
+  }
+
+ private:
+  std::vector<std::unique_ptr<Slot[]>> blocks_;
+  size_t count_ = 0;
+};
+
 struct Pool {
-  std::deque<Slot> slots;  // a deque, so that slots stay put while callbacks add tweens
+  SlotStore slots;
   std::vector<int> freeList;
   std::vector<Entry> active;  // top-level tweens in the order they were made
   int depth = 0;              // walks, kills and completions under way
+  bool reclaim = false;       // a tween ended or joined a sequence since the last reclaim
   bool hooked = false;
   int hookId = 0;
   bool resetRegistered = false;
 };
 
-Pool& P() {
-  static Pool p;
-  return p;
-}
+// Constant-initialised: usable from any start-up code, whatever the order of initialisation.
+constinit Pool gPool;
+Pool& P() { return gPool; }
 
 void Advance(float scaledDelta, float unscaledDelta);
 void ResetAll();
@@ -160,10 +176,15 @@ bool TargetsAlive(const Slot& s) {
   return true;
 }
 
+void MarkDead(Slot& s) {
+  s.state = State::Dead;
+  P().reclaim = true;
+}
+
 // Ends without running anything more.
 void EndQuietly(Slot& s) {
   if (s.parent >= 0) s.finished = true;
-  else s.state = State::Dead;
+  else MarkDead(s);
 }
 
 int Allocate(Kind kind) {
@@ -226,6 +247,8 @@ void Release(int index) {
 // callback of the tween being freed may be running.
 void Reclaim() {
   Pool& p = P();
+  if (!p.reclaim) return;
+  p.reclaim = false;
   size_t w = 0;
   for (size_t r = 0; r < p.active.size(); ++r) {
     Entry e = p.active[r];
@@ -478,26 +501,25 @@ void Play(int index, std::uint32_t generation, double t) {
   if (!done) return;
   // Ended before its completion steps run: they see it as no longer tweening.
   if (s.parent >= 0) s.finished = true;
-  else s.state = State::Dead;
+  else MarkDead(s);
   if (s.call) s.call();
   if (s.onComplete) s.onComplete();
 }
 
 void Step(const Entry& e, double delta) {
   Slot& s = At(e.index);
-  if (!TargetsAlive(s)) {
-    s.state = State::Dead;
+  s.elapsed += delta;
+  if (s.elapsed + EPS < s.delay) {
+    if (!TargetsAlive(s)) MarkDead(s);
     return;
   }
-  s.elapsed += delta;
-  if (s.elapsed + EPS < s.delay) return;
-  Play(e.index, e.generation, std::max(0.0, s.elapsed - s.delay));
+  Play(e.index, e.generation, std::max(0.0, s.elapsed - s.delay));  // checks the targets itself
 }
 
 void CompleteTop(int index, std::uint32_t generation) {
   Slot& s = At(index);
   if (!TargetsAlive(s)) {
-    s.state = State::Dead;
+    MarkDead(s);
     return;
   }
   s.completing = true;
@@ -532,6 +554,7 @@ void ResetAll() {
   }
   p.active.clear();
   p.depth = 0;
+  p.reclaim = false;
   if (p.hooked) App::RemoveHook(p.hookId);
   p.hooked = false;
 }
@@ -545,7 +568,7 @@ int KillWhere(Match match) {
     Entry e = p.active[i];
     Slot& s = At(e.index);
     if (s.generation != e.generation || s.state != State::Running || s.parent >= 0 || !match(s)) continue;
-    s.state = State::Dead;
+    MarkDead(s);
     ++count;
   }
   return count;
@@ -721,6 +744,7 @@ Sequence& Sequence::Add(detail::TweenRef child, int where, float at) {
   }
   Slot& seq = At(ref_.index);
   c->parent = ref_.index;
+  P().reclaim = true;  // its entry among the top-level tweens goes
   c->elapsed = 0;
   c->started = false;
   switch (where) {
