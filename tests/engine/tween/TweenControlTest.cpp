@@ -5,6 +5,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Component.h"
+#include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
@@ -378,10 +379,14 @@ TEST_F(TweenControlTest, NestedSequencesAndBadAdditions) {
   EXPECT_EQ(Tweens::ActiveCount(), 1) << "parts are not counted on their own";
 
   // Adding a part twice, or a sequence into itself, is refused with a warning.
+  int warnings = 0;
+  auto previous = Log::SetSink([&](LogLevel level, std::string_view) { warnings += level == LogLevel::Warning; });
   Tween part = Tweens::LocalMoveY(n, 1, 0.25f);
   outer.Append(part);
   inner.Append(part);
   inner.Append(outer);
+  Log::SetSink(previous);
+  EXPECT_EQ(warnings, 2);
   EXPECT_FLOAT_EQ(outer.Duration(), 0.75f);
   App::Step(45);
   EXPECT_EQ(calls, (Calls{"inner", "outer"}));
