@@ -51,12 +51,24 @@ void DrawNode(UiDrawContext& ctx, Node* n, const Affine& m, float alpha) {
   }
   if (alpha <= 0.001f) return;
   ctx.SetElement(m, alpha);
+  int later = 0;
   for (auto& c : comps)
     if (c->Enabled())
       if (auto* d = dynamic_cast<UiDrawable*>(c.get())) {
+        if (!d->DrawsFirst()) {
+          ++later;
+          continue;
+        }
         d->Draw(ctx);
         ctx.SetElement(m, alpha);
       }
+  if (later)
+    for (auto& c : comps)
+      if (c->Enabled())
+        if (auto* d = dynamic_cast<UiDrawable*>(c.get()); d && !d->DrawsFirst()) {
+          d->Draw(ctx);
+          ctx.SetElement(m, alpha);
+        }
   if (n->ChildCount() == 0) return;
   if (mask) {
     auto* rt = n->GetComponent<RectTransform>();

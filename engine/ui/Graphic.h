@@ -66,6 +66,8 @@ class UiDrawable {
   // Whether a point of the node's local space hits it (only asked when it is a raycast target).
   virtual bool HitLocal(Vec2 local) const = 0;
   virtual bool IsRaycastTarget() const = 0;
+  // Drawn before the node's other drawables (a backdrop behind the dialog's own image).
+  virtual bool DrawsFirst() const { return false; }
 };
 
 // Something of a canvas that draws and can be hit by the pointer: images, labels.

@@ -46,6 +46,13 @@ PopupView* UiNavigation::TopPopup() {
   return l.empty() ? nullptr : l.back().Get();
 }
 
+View* UiNavigation::TopView() {
+  auto& l = S().views;
+  for (auto it = l.rbegin(); it != l.rend(); ++it)
+    if (View* v = it->Get(); v && v->IsShown() && !dynamic_cast<PopupView*>(v)) return v;
+  return nullptr;
+}
+
 int UiNavigation::PopupCount() {
   TopPopup();
   return int(S().popups.size());

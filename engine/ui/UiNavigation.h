@@ -21,6 +21,8 @@ class UiNavigation {
   static bool BackEnabled();
 
   static PopupView* TopPopup();
+  // The view shown last that is still shown (pop-ups aside), or null.
+  static View* TopView();
   static int PopupCount();
   // Bookkeeping of the views and pop-ups (View and PopupView call these).
   static void ViewShown(View* v);

@@ -209,8 +209,12 @@ void PopupView::OnShowStarted() {
 void PopupView::OnHideStarted() { UiNavigation::PopupHidden(this); }
 
 void PopupView::OnPointerClick(const PointerEvent& e) {
-  // Only a tap on the backdrop itself, not one on the dialog's own pieces.
-  if (closeOnBackdrop && e.hitNode == GetNode() && IsShown()) Hide();
+  // Only a tap on the backdrop itself: not on the dialog's pieces, nor inside its own rectangle.
+  if (!closeOnBackdrop || e.hitNode != GetNode() || !IsShown()) return;
+  Vec2 local;
+  auto* rt = GetComponent<RectTransform>();
+  if (rt && UiScreenToLocal(GetNode(), e.position, local) && rt->GetRect().Contains(local)) return;
+  Hide();
 }
 
 void PopupView::Draw(UiDrawContext& ctx) {

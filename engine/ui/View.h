@@ -78,6 +78,7 @@ class PopupView : public View, public UiDrawable, public PointerHandler {
   void Draw(UiDrawContext& ctx) override;
   bool HitLocal(Vec2) const override { return true; }
   bool IsRaycastTarget() const override { return IsVisible(); }
+  bool DrawsFirst() const override { return true; }
   int PointerEvents() const override { return closeOnBackdrop ? CLICK : 0; }
   void OnPointerClick(const PointerEvent& e) override;
 

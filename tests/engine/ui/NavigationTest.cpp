@@ -104,20 +104,66 @@ TEST_F(NavigationTest, BackClosesTopPopupThenTopViewThenSendsTheRootEvent) {
   EXPECT_EQ(events, (std::vector<std::string>{"Quit"}));
 }
 
-TEST_F(NavigationTest, PopupBackdropTakesEveryTouchOutsideTheDialog) {
+TEST_F(NavigationTest, PopupBackdropDimsAndTakesEveryTouchOutsideTheDialog) {
   int behind = 0, inside = 0;
-  MakeButton("Behind", {300, 600}, {200, 200}, &behind);
-  auto* pop = MakeView<PopupView>("Pop", false);
-  MakeButton("Ok", {0, 0}, {200, 100}, &inside, pop->GetNode());
+  Button* under = MakeButton("Behind", {300, 600}, {200, 200}, &behind);
+  under->GetComponent<Image>()->color = Color::White();
+  // The dialog's own panel comes before the pop-up on its node; the backdrop still goes behind.
+  RectTransform* rt = Rect("Pop", {0, 0}, {500, 500});
+  rt->GetNode()->AddComponent<Image>()->color = Color::White();
+  auto* pop = rt->GetNode()->AddComponent<PopupView>();
+  pop->Hide(true);
+  MakeButton("Ok", {0, -150}, {200, 100}, &inside, pop->GetNode());
   pop->Show(true);
   App::Step(1);
+  EXPECT_GT(Pixel(Screen({0, 100})).r, 250) << "the dialog is not dimmed";
+  int dimmed = Pixel(Screen({300, 600})).r;
+  EXPECT_GT(dimmed, 60);
+  EXPECT_LT(dimmed, 140) << "what is behind is dimmed";
   Tap(Screen({300, 600}));
-  Tap(Screen({0, 0}));
+  Tap(Screen({0, -150}));
   EXPECT_EQ(behind, 0);
   EXPECT_EQ(inside, 1);
-  pop->Hide(true);
+
+  // Closing on a backdrop tap, when asked to: a tap on the dialog does not close it.
+  pop->closeOnBackdrop = true;
+  Tap(Screen({0, 100}));
+  EXPECT_TRUE(pop->IsShown());
+  Tap(Screen({-400, -700}));
+  EXPECT_FALSE(pop->IsShown());
+  App::Step(15);
   Tap(Screen({300, 600}));
   EXPECT_EQ(behind, 1);
+}
+
+TEST_F(NavigationTest, StartStatesAndViewsSwitchedByHand) {
+  // A view hidden at start, and one that shows itself (with notifications) when the scene starts.
+  Node* a = Node::Create("A", canvasNode);
+  a->SetActive(false);
+  a->AddComponent<RectTransform>();
+  a->AddComponent<View>()->startHidden = true;
+  Node* b = Node::Create("B", canvasNode);
+  b->SetActive(false);
+  b->AddComponent<RectTransform>();
+  View* vb = b->AddComponent<View>();
+  vb->showOnStart = true;
+  Record(vb, "b");
+  a->SetActive(true);
+  b->SetActive(true);
+  EXPECT_FALSE(a->ActiveSelf());
+  App::Step(1);
+  EXPECT_EQ(log.front(), "b show");
+  App::Step(20);
+  EXPECT_EQ(log.back(), "b shown");
+  EXPECT_EQ(UiNavigation::TopView(), vb);
+
+  // Switched off by hand (an overlay hiding all its pieces): hidden, no longer closed by back.
+  b->SetActive(false);
+  EXPECT_FALSE(vb->IsShown());
+  EXPECT_EQ(UiNavigation::TopView(), nullptr);
+  b->SetActive(true);
+  EXPECT_TRUE(vb->IsShown());
+  EXPECT_EQ(log.back(), "b shown") << "no notifications for switching by hand";
 }
 
 TEST_F(NavigationTest, AuthoredStepsShowViewsAndLoadScenes) {
