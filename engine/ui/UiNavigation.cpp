@@ -1,6 +1,7 @@
 #include "engine/ui/UiNavigation.h"
 
 #include <algorithm>
+#include <map>
 
 #include "engine/core/Log.h"
 #include "engine/ui/CallbackList.h"
@@ -15,6 +16,7 @@ struct State {
   std::vector<UiRoot*> roots;
   bool backEnabled = true;
   CallbackList<const std::string&> listeners;
+  std::map<int, std::string> named;  // listeners of one name: id -> name
   std::vector<std::string> history;
 };
 State& S() {
@@ -98,16 +100,28 @@ void UiEvents::Send(const std::string& name) {
 int UiEvents::AddListener(std::function<void(const std::string&)> fn) { return S().listeners.Add(std::move(fn)); }
 
 int UiEvents::AddListener(const std::string& name, std::function<void()> fn) {
-  return S().listeners.Add([name, fn = std::move(fn)](const std::string& sent) {
+  int id = S().listeners.Add([name, fn = std::move(fn)](const std::string& sent) {
     if (sent == name) fn();
   });
+  S().named.emplace(id, name);
+  return id;
 }
 
-void UiEvents::RemoveListener(int id) { S().listeners.Remove(id); }
+void UiEvents::RemoveListener(int id) {
+  S().listeners.Remove(id);
+  S().named.erase(id);
+}
+
+int UiEvents::ListenerCount(const std::string& name) {
+  int n = 0;
+  for (auto& [id, listened] : S().named) n += listened == name;
+  return n;
+}
 const std::vector<std::string>& UiEvents::History() { return S().history; }
 
 void UiEvents::Reset() {
   S().listeners.Clear();
+  S().named.clear();
   S().history.clear();
 }
 

@@ -40,6 +40,9 @@ class UiEvents {
   static int AddListener(std::function<void(const std::string&)> fn);
   static int AddListener(const std::string& name, std::function<void()> fn);
   static void RemoveListener(int id);
+  // Listeners registered for exactly this name (listeners of all names not counted): whether
+  // anything in the scene answers an event, such as a screen that may be missing.
+  static int ListenerCount(const std::string& name);
   // Every name sent since the last Reset, oldest first (scripts and tests).
   static const std::vector<std::string>& History();
   static void Reset();

@@ -215,6 +215,25 @@ TEST_F(NavigationTest, ViewTriggersRunAfterTheViewIsGone) {
   EXPECT_EQ(events, (std::vector<std::string>{"ResultClosed"}));
 }
 
+TEST_F(NavigationTest, ListenersOfANameAreCountedWhileTheyListen) {
+  UiEvents::AddListener([](const std::string&) {});  // hears every name, answers none
+  EXPECT_EQ(UiEvents::ListenerCount("OpenGuild"), 0);
+  Node* nav = Node::Create("Nav", canvasNode);
+  nav->SetActive(false);
+  auto* a = nav->AddComponent<UiAction>();
+  a->trigger = UiAction::Trigger::UiEvent;
+  a->eventName = "OpenGuild";
+  a->steps = {"back"};
+  nav->SetActive(true);
+  int other = UiEvents::AddListener("OpenResult", [] {});
+  EXPECT_EQ(UiEvents::ListenerCount("OpenGuild"), 1);
+  EXPECT_EQ(UiEvents::ListenerCount("OpenResult"), 1);
+  nav->SetActive(false);
+  UiEvents::RemoveListener(other);
+  EXPECT_EQ(UiEvents::ListenerCount("OpenGuild"), 0);
+  EXPECT_EQ(UiEvents::ListenerCount("OpenResult"), 0);
+}
+
 struct BadStep {
   std::vector<std::string> steps;
   const char* mentions;
