@@ -9,6 +9,7 @@
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/UiTree.h"
 
@@ -258,6 +259,23 @@ void EventSystem::Scroll(Vec2 screen, float steps) {
     e.hitNode = hit;
     dynamic_cast<PointerHandler*>(c)->OnScroll(e);
   }
+}
+
+bool EventSystem::Click(Node* node) {
+  if (!node || !node->ActiveInHierarchy()) return false;
+  Component* c = FindHandler(node, PointerHandler::CLICK);
+  if (!c) return false;
+  auto* h = dynamic_cast<PointerHandler*>(c);
+  if (auto* s = dynamic_cast<Selectable*>(c); s && !s->IsInteractable()) return false;
+  PointerEvent e;
+  e.pointerId = -1;
+  e.position = e.pressPosition = UiLocalToScreen(node, {0, 0});
+  e.hitNode = node;
+  if (h->CanSelect()) Select(c->GetNode());
+  h->OnPointerDown(e);
+  h->OnPointerUp(e);
+  h->OnPointerClick(e);
+  return true;
 }
 
 void EventSystem::Process() {

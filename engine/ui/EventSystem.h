@@ -29,6 +29,10 @@ class EventSystem {
   static void PointerMove(int pointerId, Vec2 screen);
   static void PointerUp(int pointerId, Vec2 screen, bool canceled = false);
   static void Scroll(Vec2 screen, float steps);
+  // A tap on this element as a script names it: press, release and click go to its handlers
+  // (what covers it is not asked). False when nothing there takes a click or it is not
+  // interactable now (inactive, disabled, in a group that is not).
+  static bool Click(Node* node);
 
   static void SetEnabled(bool on);
   static bool Enabled();

@@ -173,6 +173,22 @@ TEST_F(EventSystemTest, AHeldButtonThatDisappearsIsReleased) {
   EXPECT_EQ(released, 1);
 }
 
+TEST_F(EventSystemTest, ScriptClickByNodeGoesThroughTheSameChecks) {
+  int clicks = 0;
+  Button* b = MakeButton("Play", {0, 0}, {200, 200}, &clicks);
+  Image* label = Box("Label", {0, 0}, {100, 50}, b->GetNode());
+  App::Step(1);
+  EXPECT_TRUE(EventSystem::Click(label->GetNode())) << "a click on a part of the button is the button's";
+  EXPECT_EQ(clicks, 1);
+  b->SetInteractable(false);
+  EXPECT_FALSE(EventSystem::Click(b->GetNode()));
+  b->SetInteractable(true);
+  b->GetNode()->SetActive(false);
+  EXPECT_FALSE(EventSystem::Click(b->GetNode()));
+  EXPECT_FALSE(EventSystem::Click(Box("Plain", {0, 0}, {10, 10})->GetNode()));
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(EventSystemTest, HandlersReplacedFromCodeLeaveAuthoredOnesAlone) {
   Button* b = MakeButton("Yes", {0, 0}, {200, 200}, nullptr);
   std::vector<std::string> order;

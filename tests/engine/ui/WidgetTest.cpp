@@ -4,6 +4,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiTweens.h"
+#include "engine/ui/CanvasGroup.h"
 
 namespace uitest {
 namespace {
@@ -167,6 +169,23 @@ INSTANTIATE_TEST_SUITE_P(
         FillCase{"radial from the bottom, three quarters", Image::FillMethod::Radial360, 0, true, 0.75f, {true, true, true, false}},
         FillCase{"radial, full", Image::FillMethod::Radial360, 1, true, 1.0f, {true, true, true, true}},
         FillCase{"empty", Image::FillMethod::Radial360, 0, true, 0.0f, {false, false, false, false}}));
+
+TEST_F(WidgetTest, UiTweensAnimateAndBelongToWhatTheyMove) {
+  RectTransform* panel = Rect("Task", {820, 720}, {300, 200});
+  auto* group = panel->GetNode()->AddComponent<CanvasGroup>();
+  group->alpha = 0;
+  UiTweens::AnchorPosX(panel, 560, 0.5f).SetEase(Ease::Linear);
+  UiTweens::Fade(group, 1, 0.5f).SetEase(Ease::Linear);
+  App::Step(15);
+  EXPECT_NEAR(panel->GetAnchoredPosition().x, 690, 1.0f);
+  EXPECT_NEAR(panel->GetAnchoredPosition().y, 720, 1e-3f);
+  EXPECT_NEAR(group->alpha, 0.5f, 0.02f);
+  // Killing the node's tweens stops the slide but not the group's fade.
+  EXPECT_EQ(Tweens::Kill(panel->GetNode()), 1);
+  App::Step(15);
+  EXPECT_NEAR(panel->GetAnchoredPosition().x, 690, 1.0f);
+  EXPECT_NEAR(group->alpha, 1.0f, 1e-4f);
+}
 
 TEST(CallbackList, ChangesDuringACallTakeEffectOnTheNext) {
   CallbackList<int> list;
