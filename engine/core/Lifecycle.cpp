@@ -35,6 +35,9 @@ using Access = LifecycleAccess;
 
 void Compact() {
   if (gWalking > 0 || gHoles == 0) return;
+  // Many disables in one frame (a pool taking back a wave of enemies) must not each pay for a
+  // walk over every live component: holes are cheap to skip, so wait until they add up.
+  if (gHoles < 64 && gHoles * 4 < gLive.size()) return;
   size_t w = 0;
   for (size_t r = 0; r < gLive.size(); ++r) {
     if (!gLive[r]) continue;

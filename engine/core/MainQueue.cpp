@@ -21,9 +21,18 @@ int MainQueue::Drain() {
     if (gQueue.empty()) return 0;
     gRunning.swap(gQueue);
   }
-  int n = int(gRunning.size());
-  for (auto& fn : gRunning) fn();
-  gRunning.clear();
+  // Taken out of the shared list before running, so that a failing item never runs twice.
+  std::vector<std::function<void()>> batch;
+  batch.swap(gRunning);
+  int n = int(batch.size());
+  struct Recycle {
+    std::vector<std::function<void()>>& batch;
+    ~Recycle() {
+      batch.clear();
+      if (gRunning.empty()) gRunning.swap(batch);  // keep the storage for the next drain
+    }
+  } recycle{batch};
+  for (auto& fn : batch) fn();
   return n;
 }
 

@@ -103,7 +103,7 @@ class Node : public Object {
   std::vector<T*> GetComponents() const {
     std::vector<T*> out;
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !IsDestroying(c.get())) out.push_back(t);
     return out;
   }
   template <class T>
