@@ -2,6 +2,9 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Component.h"
+#include "engine/core/MainQueue.h"
+
+#include <stdexcept>
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
@@ -112,3 +115,20 @@ TEST_F(FrameTest, HookRemovedBeforeItsTurnDoesNotRun) {
 }
 
 }  // namespace
+
+// A failing item of the main-thread queue reaches the frame loop once, never again on the next
+// drain, and the queue keeps working.
+TEST(MainQueueTest, AFailingItemRunsOnce) {
+  engine::App::Reset();
+  int runs = 0;
+  engine::MainQueue::Post([&] {
+    ++runs;
+    throw std::runtime_error("boom");
+  });
+  EXPECT_THROW(engine::MainQueue::Drain(), std::runtime_error);
+  EXPECT_EQ(engine::MainQueue::Drain(), 0);
+  EXPECT_EQ(runs, 1);
+  engine::MainQueue::Post([&] { ++runs; });
+  EXPECT_EQ(engine::MainQueue::Drain(), 1);
+  EXPECT_EQ(runs, 2);
+}
