@@ -2,6 +2,7 @@
 
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/LayoutGroup.h"
 #include "engine/ui/ScrollView.h"
 
 namespace uitest {
@@ -255,6 +256,36 @@ TEST_F(EventSystemTest, DraggingAListCancelsTheRowPressAndClipsHiddenRows) {
   EXPECT_NEAR(content->GetAnchoredPosition().y, 600 - 2 * scroll->scrollSensitivity, 0.5f);
   EventSystem::Scroll(Screen({0, 0}), 100);
   EXPECT_NEAR(scroll->GetVerticalNormalizedPosition(), 1, 1e-4f);
+}
+
+TEST_F(EventSystemTest, AHundredRowListLaysOutAndScrollsToEitherEnd) {
+  // The rank screen's shape: rows copied from a template into a stacked, self-sizing content.
+  RectTransform* view = Rect("View", {0, 0}, {800, 1200});
+  auto* scroll = view->GetNode()->AddComponent<ScrollView>();
+  RectTransform* content = Rect("Content", {0, 0}, {0, 0}, view->GetNode(), {0, 1}, {1, 1});
+  content->pivot = {0.5f, 1};
+  content->SetAnchoredPosition({0, 0});
+  content->GetNode()->AddComponent<VerticalLayoutGroup>()->controlChildWidth = true;
+  content->GetNode()->AddComponent<ContentSizeFitter>();
+  scroll->content = content;
+  std::vector<int> clicks(100, 0);
+  Button* first = MakeButton("0", {0, 0}, {800, 120}, &clicks[0], content->GetNode());
+  for (int i = 1; i < 100; ++i) {
+    Node* row = Node::Clone(first->GetNode(), content->GetNode());
+    row->SetName(std::to_string(i));
+    row->GetComponent<Button>()->AddClickHandler([&clicks, i] { ++clicks[size_t(i)]; });
+  }
+  App::Step(1);
+  EXPECT_NEAR(content->Size().y, 12000, 1e-2f);
+  EXPECT_NEAR(scroll->GetVerticalNormalizedPosition(), 1, 1e-4f);
+  Tap(Screen({0, 600 - 60}));
+  EXPECT_EQ(clicks[0], 1);
+  scroll->SetVerticalNormalizedPosition(0);
+  App::Step(1);
+  Tap(Screen({0, -600 + 60}));
+  EXPECT_EQ(clicks[99], 1);
+  Tap(Screen({0, -600 + 180}));
+  EXPECT_EQ(clicks[98], 1);
 }
 
 }  // namespace
