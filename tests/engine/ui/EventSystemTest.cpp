@@ -288,5 +288,49 @@ TEST_F(EventSystemTest, AHundredRowListLaysOutAndScrollsToEitherEnd) {
   EXPECT_EQ(clicks[98], 1);
 }
 
+TEST_F(EventSystemTest, ElasticListSpringsBackAndAFlingCoasts) {
+  RectTransform* view = Rect("View", {0, 0}, {400, 400});
+  auto* scroll = view->GetNode()->AddComponent<ScrollView>();
+  RectTransform* content = Rect("Content", {0, 0}, {0, 2000}, view->GetNode(), {0, 1}, {1, 1});
+  content->pivot = {0.5f, 1};
+  content->SetAnchoredPosition({0, 0});
+  scroll->content = content;
+  Box("Bg", {0, 0}, {400, 400}, view->GetNode())->GetNode()->SetAsFirstSibling();
+  App::Step(1);
+
+  // Pulled down past the top: it follows less than the finger, then springs back.
+  Input::InjectPointerDown(Screen({0, 0}));
+  App::Step(1);
+  for (int k = 1; k <= 4; ++k) {
+    Input::InjectPointerMove(Screen({0, -50.0f * k}));
+    App::Step(1);
+  }
+  float pulled = content->GetAnchoredPosition().y;
+  EXPECT_LT(pulled, -20);
+  EXPECT_GT(pulled, -200);
+  Input::InjectPointerUp(Screen({0, -200}));
+  App::Step(60);
+  EXPECT_NEAR(content->GetAnchoredPosition().y, 0, 1.0f);
+
+  // A quick upward fling keeps the list moving after the finger lifts, slowing to a stop.
+  Input::InjectPointerDown(Screen({0, -150}));
+  App::Step(1);
+  for (int k = 1; k <= 3; ++k) {
+    Input::InjectPointerMove(Screen({0, -150.0f + 60 * k}));
+    App::Step(1);
+  }
+  Input::InjectPointerUp(Screen({0, 30}));
+  App::Step(1);
+  float released = content->GetAnchoredPosition().y;
+  App::Step(10);
+  float coasting = content->GetAnchoredPosition().y;
+  EXPECT_GT(coasting, released + 20);
+  App::Step(300);
+  float rest = content->GetAnchoredPosition().y;
+  App::Step(10);
+  EXPECT_NEAR(content->GetAnchoredPosition().y, rest, 0.01f);
+  EXPECT_LE(rest, 1600 + 1.0f) << "never past the bottom once it settles";
+}
+
 }  // namespace
 }  // namespace uitest
