@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 
 namespace engine {
 class SoundData;
@@ -24,6 +25,8 @@ class HandleControl : public engine::Component {
   engine::Node* nowTrail = nullptr;
   bool isMove = false;
   bool inUI = false;
+  // Desktop: the down arrow dives while it is held, as a finger held after a downward swipe does.
+  bool keyDive = false;
 
   void Fields(engine::FieldVisitor& f) override;
   void Awake() override;
@@ -43,4 +46,10 @@ class HandleControl : public engine::Component {
   void RecycleTrail();
   void RefreshTrail();
   void Control();
+  // Desktop extras: arrows move and jump, space jumps, the down arrow held dives.
+  void Keys();
+
+ private:
+  // Puts this object (and the touch marker under it) just above the finger and shows the marker.
+  void PlaceMarker(engine::Vec2 screen);
 };

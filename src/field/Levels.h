@@ -37,6 +37,9 @@ class EnemyGroup : public engine::Asset {
   float randomRange = 1;
 
   void Fields(engine::FieldVisitor& f) override;
+  // What the spawner relies on: a weight per name, a positive weight to draw, gaps within the six
+  // sites, delays that make sense.
+  engine::AssetProblem Check() const override;
 };
 
 // An authored level definition.
@@ -49,6 +52,7 @@ class LevelData : public engine::Asset {
   static void SetNowLevel(LevelData* lv);
 
   void Fields(engine::FieldVisitor& f) override;
+  engine::AssetProblem Check() const override;
 };
 
 // One level object of a mode's level tree.
@@ -70,6 +74,13 @@ class LevelGroupEntity : public engine::Component {
   void StartGroup(EnemyGroup* group);
   int GetSite(const EnemyGroup* group) const;
   std::string GetRandomEnemy(const EnemyGroup* group) const;
+
+  // The five formations.
+  void NormalFormation(const EnemyGroup* group);
+  void TeamFormation(const EnemyGroup* group);
+  void LineFormation(const EnemyGroup* group);
+  void SequenceFormation(const EnemyGroup* group);
+  void RandomFormation(const EnemyGroup* group);
 };
 
 // The level root of one mode ("Classic" or "Timed").
@@ -86,6 +97,9 @@ class LevelEntity : public engine::Component {
   void Begin();
   void End();
   void Clear();
+
+ private:
+  bool beginning_ = false;
 };
 
 // The active map look: reacts to run start, run end and level-ups.
@@ -101,4 +115,11 @@ class MapEntity : public engine::Component {
   void OnDisable() override;
 
   void LevelUp();
+  // Run start and run end (event handlers).
+  void OnGameStart();
+  void OnGameOver();
+
+ private:
+  // The map's opening state: its animation from the start, no level-up effect, ambient sound on.
+  void Restore();
 };

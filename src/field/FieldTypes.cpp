@@ -1,0 +1,31 @@
+#include "src/field/FieldTypes.h"
+
+#include "engine/assets/AssetLoader.h"
+#include "engine/core/Registry.h"
+#include "src/field/EnemyEntity.h"
+#include "src/field/EnemyExit.h"
+#include "src/field/HandleControl.h"
+#include "src/field/Handles.h"
+#include "src/field/Levels.h"
+#include "src/field/PlayerEntity.h"
+#include "src/field/SkillAround.h"
+#include "src/util/AutoHide.h"
+
+void RegisterFieldTypes() {
+  using engine::ComponentRegistry;
+  ComponentRegistry::Register<HandleControl>("HandleControl");
+  ComponentRegistry::Register<HandleBase>("HandleBase");
+  ComponentRegistry::Register<Handle1>("Handle1");
+  ComponentRegistry::Register<PlayerEntity>("PlayerEntity");
+  ComponentRegistry::Register<SkillAround>("SkillAround");
+  ComponentRegistry::Register<EnemyEntity>("EnemyEntity");
+  ComponentRegistry::Register<EnemyExit>("EnemyExit");
+  ComponentRegistry::Register<LevelEntity>("LevelEntity");
+  ComponentRegistry::Register<LevelGroupEntity>("LevelGroupEntity");
+  ComponentRegistry::Register<MapEntity>("MapEntity");
+  // The effects of the field hide themselves; the behaviour is shared by every effect.
+  ComponentRegistry::Register<AutoHide>("AutoHide");
+
+  engine::AssetTypeRegistry::Register<EnemyGroup>("EnemyGroup");
+  engine::AssetTypeRegistry::Register<LevelData>("LevelData");
+}
