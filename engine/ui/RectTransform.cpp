@@ -33,7 +33,9 @@ void RectTransform::Place() {
 Vec2 RectTransform::GetAnchoredPosition() const {
   if (!placed_) return anchoredPosition;
   Vec3 p = GetNode()->LocalPosition();
-  return {p.x - lastRef_.x, p.y - lastRef_.y};
+  // Just re-parented, before the layout pass has seen it: measured from the new parent.
+  Vec2 ref = GetNode()->Parent() != lastParent_ ? AnchorReference() : lastRef_;
+  return {p.x - ref.x, p.y - ref.y};
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 a) {

@@ -88,6 +88,22 @@ TEST_F(UiTest, AnchoredPositionSurvivesAResizeAndTracksNodeMoves) {
   EXPECT_NEAR(centre.y, 2340 - 100, 0.01f);
 }
 
+TEST_F(UiTest, ReparentedNodeIsMeasuredFromItsNewParent) {
+  // A pooled pop-up moved under a corner panel and put at the panel's origin.
+  RectTransform* corner = Rect("Corner", {-100, -100}, {200, 200}, nullptr, {1, 1}, {1, 1});
+  RectTransform* pop = Rect("Pop", {50, 50}, {80, 40});
+  App::Step(1);
+  pop->GetNode()->SetParent(corner->GetNode(), false);
+  pop->GetNode()->SetLocalPosition({0, 0, 0});
+  EXPECT_NEAR(pop->GetAnchoredPosition().x, 0, 1e-4f);
+  EXPECT_NEAR(pop->GetAnchoredPosition().y, 0, 1e-4f);
+  App::Step(1);
+  EXPECT_NEAR(pop->GetAnchoredPosition().x, 0, 1e-4f);
+  Vec2 at = UiLocalToScreen(pop->GetNode(), {0, 0});
+  EXPECT_NEAR(at.x, 540 - 50, 0.01f);
+  EXPECT_NEAR(at.y, 960 - 50, 0.01f);
+}
+
 TEST_F(UiTest, ACopyKeepsTheLiveAnchoredPosition) {
   RectTransform* row = Rect("Row", {0, 0}, {100, 50});
   App::Step(1);
