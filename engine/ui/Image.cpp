@@ -77,6 +77,20 @@ void Image::Fields(FieldVisitor& f) {
   f("pixelsPerUnitMultiplier", pixelsPerUnitMultiplier);
 }
 
+void Image::SetTexture(TexturePtr texture, int width, int height) {
+  if (!texture) {
+    if (sprite == ownSprite_.get()) sprite = nullptr;
+    ownSprite_.reset();
+    return;
+  }
+  if (!ownSprite_) ownSprite_ = std::make_unique<Sprite>();
+  ownSprite_->texture = std::move(texture);
+  ownSprite_->atlasWidth = width;
+  ownSprite_->atlasHeight = height;
+  ownSprite_->rect = {0, 0, width, height};
+  sprite = ownSprite_.get();
+}
+
 void Image::SetNativeSize() {
   auto* rt = GetRectTransform();
   if (!rt || !sprite) return;

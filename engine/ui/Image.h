@@ -1,4 +1,6 @@
 #pragma once
+#include <memory>
+
 #include "engine/render/Animator.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Graphic.h"
@@ -28,6 +30,8 @@ class Image : public Graphic, public AnimationTarget {
   void Draw(UiDrawContext& ctx) override;
 
   void SetSprite(Sprite* s) { sprite = s; }
+  // Shows a whole texture (a screenshot, a capture) through a sprite this image owns.
+  void SetTexture(TexturePtr texture, int width, int height);
   Sprite* GetSprite() const { return sprite; }
   void SetFillAmount(float v) { fillAmount = Clamp01(v); }
   float GetFillAmount() const { return fillAmount; }
@@ -42,6 +46,9 @@ class Image : public Graphic, public AnimationTarget {
     Vec2 p[3];
   };
   static int RadialFill(Rect area, float amount, int origin, bool clockwise, FillTriangle out[8]);
+
+ private:
+  std::unique_ptr<Sprite> ownSprite_;
 };
 
 }  // namespace engine

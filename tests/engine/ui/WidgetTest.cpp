@@ -187,6 +187,20 @@ TEST_F(WidgetTest, UiTweensAnimateAndBelongToWhatTheyMove) {
   EXPECT_NEAR(group->alpha, 1.0f, 1e-4f);
 }
 
+TEST_F(WidgetTest, ImageShowsAWholeTextureItWasGiven) {
+  SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA8888);
+  SDL_FillRect(shot, nullptr, SDL_MapRGBA(shot->format, 250, 20, 20, 255));
+  Image* img = Box("Share", {0, 0}, {300, 300});
+  img->SetTexture(Graphics::CreateTexture(shot), 4, 4);
+  SDL_FreeSurface(shot);
+  App::Step(1);
+  Rgb p = Pixel(Screen({0, 0}));
+  EXPECT_GT(p.r, 200);
+  EXPECT_LT(p.g, 60);
+  img->SetTexture(nullptr, 0, 0);
+  EXPECT_EQ(img->GetSprite(), nullptr);
+}
+
 TEST(CallbackList, ChangesDuringACallTakeEffectOnTheNext) {
   CallbackList<int> list;
   std::vector<std::string> log;
