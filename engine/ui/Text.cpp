@@ -216,6 +216,17 @@ void Text::Render(float ps, int wrapPx) {
   }
   texH_ = std::max(y, 1);
   texW_ = std::max(texW_, 1);
+  // Renderers refuse bigger textures; what lies past the edge is cut off.
+  const int MAX_SIDE = 8192;
+  if (texW_ > MAX_SIDE || texH_ > MAX_SIDE) {
+    Log::Warning("label \"%.40s\" is %dx%d pixels; cut to %d", text.c_str(), texW_, texH_, MAX_SIDE);
+    texW_ = std::min(texW_, MAX_SIDE);
+    texH_ = std::min(texH_, MAX_SIDE);
+    for (Line& ln : lines_) {
+      ln.width = std::min(ln.width, texW_);
+      ln.height = std::clamp(texH_ - ln.y, 0, ln.height);
+    }
+  }
 
   for (const Item& it : items) {
     bool vis = it.c != '\n';
@@ -363,7 +374,7 @@ void Text::Draw(UiDrawContext& ctx) {
   bool perGlyph = gradient || (maxVisibleCharacters >= 0 && maxVisibleCharacters < visibleCount_);
   if (!perGlyph) {
     for (const Line& ln : lines_) {
-      if (ln.width <= 0) continue;
+      if (ln.width <= 0 || ln.height <= 0) continue;
       float x0 = lineX(ln), x1 = x0 + float(ln.width) * inv;
       float y1 = top - float(ln.y) * inv, y0 = y1 - float(ln.height) * inv;
       float u1 = float(ln.width) / tw, v0 = float(ln.y) / th, v1 = float(ln.y + ln.height) / th;
@@ -385,11 +396,13 @@ void Text::Draw(UiDrawContext& ctx) {
   for (const Glyph& g : glyphs_) {
     if (!g.visible) continue;
     if (shown++ >= limit) break;
-    if (g.w <= 0 || g.c == ' ') continue;
+    if (g.w <= 0 || g.c == ' ' || g.x >= texW_) continue;
     const Line& ln = lines_[size_t(g.line)];
-    float x0 = lineX(ln) + float(g.x) * inv, x1 = x0 + float(g.w) * inv;
+    if (ln.height <= 0) continue;
+    int gw = std::min(g.w, texW_ - g.x);
+    float x0 = lineX(ln) + float(g.x) * inv, x1 = x0 + float(gw) * inv;
     float y1 = top - float(ln.y) * inv, y0 = y1 - float(ln.height) * inv;
-    float u0 = float(g.x) / tw, u1 = float(g.x + g.w) / tw, v0 = float(ln.y) / th, v1 = float(ln.y + ln.height) / th;
+    float u0 = float(g.x) / tw, u1 = float(g.x + gw) / tw, v0 = float(ln.y) / th, v1 = float(ln.y + ln.height) / th;
     const Vec2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
     const Vec2 uv[4] = {{u0, v1}, {u1, v1}, {u1, v0}, {u0, v0}};
     ctx.AddQuad(tex, p, uv, corners);

@@ -134,6 +134,16 @@ TEST_F(TextTest, WrapsWordsAndBreaksLinesInTheRectangle) {
   EXPECT_GT(label->PreferredSize().y, 1.5f * single.y);
 }
 
+TEST_F(TextTest, AnOverlongLineIsCutNotRefused) {
+  Text* label = Label(std::string(3000, 'W'), {100, 100});
+  label->wrap = false;
+  label->fontSize = 80;
+  App::Step(1);
+  Vec2 size = label->PreferredSize();
+  EXPECT_LE(size.x * canvas->ScaleFactor(), 8192.5f);
+  EXPECT_GT(size.x * canvas->ScaleFactor(), 8000);
+}
+
 TEST_F(TextTest, GradientColoursTopAndBottomOfTheGlyphs) {
   Text* label = Label("\u2588", {400, 400});  // a full block
   label->fontSize = 300;
