@@ -56,8 +56,8 @@ class View : public Component {
   void Notify(Event e) { lists_[int(e)].Invoke(); }
   CanvasGroup* Group();
 
-  State state_ = State::Shown;
-  float progress_ = 1;
+  State state_ = State::Hidden;  // until it wakes active (then shown) or is shown
+  float progress_ = 0;
   Vec3 baseScale_{1, 1, 1};
   bool inTransition_ = false;  // our own activation changes, not someone else's
   bool pendingShowOnStart_ = false;

@@ -136,6 +136,22 @@ TEST_F(NavigationTest, PopupBackdropDimsAndTakesEveryTouchOutsideTheDialog) {
   EXPECT_EQ(behind, 1);
 }
 
+TEST_F(NavigationTest, AViewAuthoredInactiveShowsWhenAsked) {
+  Node* n = Node::Create("Result", canvasNode);
+  n->SetActive(false);
+  n->AddComponent<RectTransform>();
+  View* v = n->AddComponent<View>();
+  Record(v, "result");
+  EXPECT_FALSE(v->IsShown());
+  v->Hide();
+  EXPECT_TRUE(log.empty()) << "hiding a hidden view does nothing";
+  v->Show(true);
+  EXPECT_TRUE(n->ActiveSelf());
+  EXPECT_TRUE(v->IsShown());
+  EXPECT_EQ(log, (std::vector<std::string>{"result show", "result shown"}));
+  EXPECT_EQ(UiNavigation::TopView(), v);
+}
+
 TEST_F(NavigationTest, StartStatesAndViewsSwitchedByHand) {
   // A view hidden at start, and one that shows itself (with notifications) when the scene starts.
   Node* a = Node::Create("A", canvasNode);
