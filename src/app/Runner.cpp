@@ -66,6 +66,7 @@ long long HeadlessRunner::PlannedFrames() const {
       case ScriptCommand::Kind::Frames: n += c.count; break;
       case ScriptCommand::Kind::Tap: case ScriptCommand::Kind::Key: n += 2; break;
       case ScriptCommand::Kind::Swipe: n += 5; break;
+      case ScriptCommand::Kind::Screenshot: n += 1; break;
       default: break;
     }
   }
