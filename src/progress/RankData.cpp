@@ -109,8 +109,9 @@ void RankData::AddRank(const std::string& role, int score, GameMode mode, float 
 std::string RankData::GetAddUrl(const std::string& role, int score, GameMode mode, float time) {
   const ServiceSettings& s = ServiceConfig::Get();
   const std::string& code = mode == GameMode::Timed ? s.LB_TIMED_PRIVATE : s.LB_CLASSIC_PRIVATE;
-  // Tenths of a second, truncated; an absurd clock cannot overflow the number.
-  const double tenths = std::clamp(std::trunc(double(time) * 10.0), -2147483648.0, 2147483647.0);
+  // Tenths of a second, truncated; multiplied in float like the time itself, so a run shown as
+  // 0.7 s is sent as 7 tenths, not 6. An absurd clock cannot overflow the number.
+  const double tenths = std::clamp(double(std::trunc(time * 10.0f)), -2147483648.0, 2147483647.0);
   return s.LB_URL + code + LB_ADD + "/" + engine::Http::PercentEncode(SettingData::Setting_Name) + "/" +
          std::to_string(score) + "/" + std::to_string(static_cast<int>(std::isnan(tenths) ? 0 : tenths)) + "/" +
          engine::Http::PercentEncode(role);

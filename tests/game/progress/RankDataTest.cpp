@@ -120,6 +120,11 @@ TEST_F(RankDataTest, Requests) {
        std::string("http://lb.example:8642/lb/") + CLASSIC_WRITE + "add/Li%20Ming%20%232%40-123456/1234/123/P1"},
       {GameMode::Timed, "P3", 0, 0.05f,
        std::string("http://lb.example:8642/lb/") + TIMED_WRITE + "add/Li%20Ming%20%232%40-123456/0/0/P3"},
+      // 0.7 s and 4.2 s are just below those values as floats: still 7 and 42 tenths.
+      {GameMode::Classic, "P2", 5, 0.7f,
+       std::string("http://lb.example:8642/lb/") + CLASSIC_WRITE + "add/Li%20Ming%20%232%40-123456/5/7/P2"},
+      {GameMode::Classic, "P2", 5, 4.2f,
+       std::string("http://lb.example:8642/lb/") + CLASSIC_WRITE + "add/Li%20Ming%20%232%40-123456/5/42/P2"},
       {GameMode::Timed, "P2", 7, 1e30f,
        std::string("http://lb.example:8642/lb/") + TIMED_WRITE + "add/Li%20Ming%20%232%40-123456/7/2147483647/P2"},
   };
