@@ -31,6 +31,8 @@ struct Window {
   Vec2 canvas;   // canvas size in canvas units
 };
 
+void PrintTo(const Window& w, std::ostream* os) { *os << w.w << "x" << w.h; }
+
 class RectLayout : public UiTest, public ::testing::WithParamInterface<Window> {
  protected:
   void SetUp() override { Start(GetParam().w, GetParam().h); }

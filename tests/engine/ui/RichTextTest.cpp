@@ -45,6 +45,8 @@ struct Case {
   const char* runs;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.input; }
+
 class RichTextParse : public ::testing::TestWithParam<Case> {};
 
 TEST_P(RichTextParse, GivesRuns) {

@@ -140,6 +140,8 @@ struct FillCase {
   bool quadrants[4];  // painted: top-left, top-right, bottom-left, bottom-right
 };
 
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.what; }
+
 class ImageFill : public UiTest, public ::testing::WithParamInterface<FillCase> {};
 
 TEST_P(ImageFill, PaintsTheFilledPart) {
