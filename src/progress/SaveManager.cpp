@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -210,7 +212,8 @@ void SaveManager::Save(const std::string& key, const char* v) { Put(key, v ? v :
 void SaveManager::SaveAdd(const std::string& key, int v) {
   int old = 0;
   Load(key, old);
-  Save(key, old + v);
+  // An edited count near the limit stops there instead of wrapping round to a negative one.
+  Save(key, int(std::clamp<long long>(static_cast<long long>(old) + v, INT_MIN, INT_MAX)));
 }
 
 void SaveManager::Load(const std::string& key, std::string& v) {

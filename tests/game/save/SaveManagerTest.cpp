@@ -177,6 +177,11 @@ TEST_F(SaveStoreTest, SaveAddCountsFromTheStoredNumber) {
   SaveManager::SaveAdd("PLAYCOUNT0", 3);
   SaveManager::Load("PLAYCOUNT0", v);
   EXPECT_EQ(v, 3);
+  // An edited count at the limit stays there rather than wrapping round.
+  SaveManager::Save("PLAYCOUNT0", "2147483647");
+  SaveManager::SaveAdd("PLAYCOUNT0", 1);
+  SaveManager::Load("PLAYCOUNT0", v);
+  EXPECT_EQ(v, 2147483647);
 }
 
 TEST_F(SaveStoreTest, FileRoundTripKeepsOrderAndValues) {
