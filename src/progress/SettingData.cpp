@@ -46,10 +46,12 @@ void SettingData::Load() {
     std::string text;
     SaveManager::Load("SET_SEN", text);
     float v = 0;
-    if (SaveManager::ParseFloat(text, v))
+    // The slider gives 0..1; beyond it the swipe threshold would turn negative.
+    if (SaveManager::ParseFloat(text, v) && v >= 0 && v <= 1)
       Setting_Sensitivity = v;
     else
-      engine::Log::Warning("settings: saved SET_SEN is not a number; kept %g", double(Setting_Sensitivity));
+      engine::Log::Warning("settings: saved SET_SEN is not a number from 0 to 1; kept %g",
+                           double(Setting_Sensitivity));
   } else {
     Setting_Sensitivity = 0.5f;
   }

@@ -42,6 +42,9 @@ TEST_F(SettingDataTest, MissingAndDamagedValues) {
       {"SET_M", nullptr, 0, 0, 0.5f, false, false},    // a missing switch reads as off
       {"SET_SEN", "0.25", 0, 0, 0.25f, false, false},
       {"SET_SEN", "abc", 0, 0, 0.0f, false, true},     // damaged: keeps its value
+      {"SET_SEN", "1", 0, 0, 1.0f, false, false},
+      {"SET_SEN", "1.5", 0, 0, 0.0f, false, true},     // beyond the slider
+      {"SET_SEN", "-0.25", 0, 0, 0.0f, false, true},
       {"SET_H", "3", 3, 0, 0.5f, false, false},
       {"SET_H", "x", 1, 0, 0.5f, false, true},
       {"SET_H", "9", 1, 0, 0.5f, false, true},         // no such control scheme
