@@ -29,7 +29,9 @@ void CollectIds(const Json& j, const std::string& where, std::map<int, std::stri
     for (auto it = j.begin(); it != j.end(); ++it) {
       bool idField = false;
       for (const char* f : ID_FIELDS) idField |= it.key() == f;
-      if (idField && it->is_number_integer()) out.emplace(it->get<int>(), where + "." + it.key());
+      // A state's tip id of 0 means no tip, not text 0.
+      const bool noTip = it.key() == "aboutID" && it->is_number_integer() && it->get<int>() == 0;
+      if (idField && it->is_number_integer() && !noTip) out.emplace(it->get<int>(), where + "." + it.key());
       if (idField && it->is_array())
         for (auto& e : *it)
           if (e.is_number_integer()) out.emplace(e.get<int>(), where + "." + it.key());
