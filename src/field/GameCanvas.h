@@ -8,13 +8,87 @@
 
 class StateEntity;
 
+namespace engine {
+class Animator;
+class Button;
+class CanvasGroup;
+class Image;
+class SoundData;
+class Text;
+class View;
+}  // namespace engine
+
 // The in-game HUD: combo and score, lives, clock and countdown, level label, daily tasks, control
 // layouts, the resume overlay, the time-up banner and the state slots. It also sets the field's
-// vertical extent and starts the scene's first run. (Its authored fields are declared by its
-// implementation.)
+// vertical extent and starts the scene's first run.
 class GameCanvas : public engine::Component {
  public:
   static inline GameCanvas* Instance = nullptr;
+
+  // Combo panel.
+  engine::CanvasGroup* comboCG = nullptr;
+  engine::Text* comboText1 = nullptr;
+  engine::Text* comboText2 = nullptr;
+  engine::Image* comboRatio = nullptr;
+  engine::Text* comboAdd = nullptr;
+  engine::Node* Effect_ComboAdd = nullptr;
+  engine::Node* Effect_ComboUp = nullptr;
+  engine::Node* Effect_ComboFull = nullptr;
+  // Score and live rank.
+  engine::Text* scoreLabel = nullptr;
+  engine::Text* totalScoreLabel = nullptr;
+  engine::Node* showScoreRoot = nullptr;
+  engine::Node* Effect_Score = nullptr;
+  engine::Text* rankLabel = nullptr;
+  engine::Node* newRecord = nullptr;
+  // Field extent, lives, level, overlays, tasks, controls, states.
+  engine::Node* up = nullptr;
+  engine::Node* down = nullptr;
+  engine::Node* hpRoot = nullptr;
+  engine::Text* lvLabel = nullptr;
+  engine::Node* mask = nullptr;
+  engine::SoundData* down3T = nullptr;
+  engine::Node* taskRoot = nullptr;
+  engine::Node* handleRoot = nullptr;
+  engine::Node* stateRoot = nullptr;
+  // Clock and countdown.
+  engine::Text* timeLabel = nullptr;
+  engine::Text* lastTimeLabel = nullptr;
+  engine::Text* addTimeLable = nullptr;
+  engine::Text* delTimeLable = nullptr;
+  engine::Animator* timeAni = nullptr;
+  engine::Node* Effect_AddTime = nullptr;
+  engine::Node* timeEnd = nullptr;
+  engine::SoundData* timeEndAudio = nullptr;
+  // The pause button and the panel it opens; closing the panel starts the resume countdown.
+  engine::Button* pauseButton = nullptr;
+  engine::View* pauseView = nullptr;
+
+  // The running combo grade.
+  float comboBegin = 0;
+  float comboScoreAdd = 1;
+  float comboNeedNum = 0;
+  float comboLastTimeMax = 0;
+  float comboLastTime = 0;
+  std::string comboLv;
+  engine::Color comboColor1;
+  engine::Color comboColor2;
+  float comboCumsum = 0;
+  // Scores of the mode's local ranking, best first, and the rank shown last (0: none yet).
+  std::vector<int> rankList;
+  int saveRank = 0;
+
+  // Seconds the resume overlay and the task panel stay up, in real time.
+  static constexpr float MASK_TIME = 3;
+  static constexpr float TASK_TIME = 3;
+  // The UI event that pauses a running run (the back key with nothing open).
+  static inline const std::string PAUSE_EVENT = "Pause";
+
+  void Fields(engine::FieldVisitor& f) override;
+  void Awake() override;
+  void Start() override;
+  void FixedUpdate() override;
+  void OnDestroy() override;
 
   // Run start and lifecycle.
   void Init();
@@ -46,4 +120,12 @@ class GameCanvas : public engine::Component {
   void ShowScore(bool isCrit, int score);
   void RefreshTotalScore();
   void RefreshRank();
+
+ private:
+  // The pause button: only a run in play can be paused.
+  void PauseButton();
+  int pauseListener_ = 0;
+  // Shows a label's text only when it changed, so that an unchanged label is not laid out again.
+  static void SetLabel(engine::Text* label, const std::string& text);
+  void FadeCombo(float to);
 };

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 
+#include "engine/audio/SoundManager.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/render/Animator.h"
 #include "engine/tween/Tweens.h"
 #include "src/core/ConstValue.h"
 #include "src/core/EventManager.h"
+#include "src/core/GameControl.h"
 #include "src/core/GameData.h"
 #include "src/core/PlayControl.h"
 #include "src/core/PlayerData.h"
@@ -288,6 +290,7 @@ void MapEntity::Fields(engine::FieldVisitor& f) {
   f("ani", ani);
   f("effect", effect);
   f("sound", sound);
+  f("levelUpSound", levelUpSound);
 }
 
 void MapEntity::OnEnable() {
@@ -325,5 +328,6 @@ void MapEntity::Restore() {
 
 void MapEntity::LevelUp() {
   if (effect) ScriptHelper::ReActive(effect);
+  if (levelUpSound && GameControl::Instance) GameControl::Instance->AudioPlay(*levelUpSound, true);
   if (GameData::Mode == GameMode::Timed && GameCanvas::Instance) GameCanvas::Instance->ChangeTime(ConstValue::TIME_LEVELUP);
 }

@@ -7,7 +7,8 @@
 
 namespace engine {
 class Animator;
-}
+class SoundData;
+}  // namespace engine
 
 // An authored enemy group: which enemies, in which formation, when and how often.
 class EnemyGroup : public engine::Asset {
@@ -109,6 +110,7 @@ class MapEntity : public engine::Component {
   engine::Animator* ani = nullptr;
   engine::Node* effect = nullptr;
   engine::Node* sound = nullptr;
+  engine::SoundData* levelUpSound = nullptr;  // played with the level-up effect
 
   void Fields(engine::FieldVisitor& f) override;
   void OnEnable() override;

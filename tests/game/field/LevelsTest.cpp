@@ -6,7 +6,9 @@
 #include "FieldFixture.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
+#include "engine/audio/SoundManager.h"
 #include "src/core/EventManager.h"
+#include "src/core/GameControl.h"
 #include "src/core/GameData.h"
 #include "src/core/PlayControl.h"
 #include "src/core/PlayerData.h"
@@ -320,7 +322,7 @@ TEST_F(LevelsTest, ALevelLastsItsTimeInFixedStepsThenHandsOver) {
   EXPECT_FALSE(Level("Timed")->ActiveSelf());
   LevelData* first = LevelData::Now;
   ASSERT_NE(first, nullptr);
-  EXPECT_EQ(first->Name, "Classic_1a");
+  EXPECT_EQ(first, l1->GetComponent<LevelGroupEntity>()->chooseLvs[0]);
   const float length = float(first->time);
 
   // Paused: the level clock stands.
@@ -340,7 +342,7 @@ TEST_F(LevelsTest, ALevelLastsItsTimeInFixedStepsThenHandsOver) {
   EXPECT_TRUE(l2->ActiveSelf());
   EXPECT_EQ(gLvUps, 1);
   EXPECT_EQ(LevelGroupEntity::Instance, l2->GetComponent<LevelGroupEntity>());
-  EXPECT_EQ(LevelData::Now->Name, "Classic_2a");
+  EXPECT_EQ(LevelData::Now, l2->GetComponent<LevelGroupEntity>()->chooseLvs[0]);
   EXPECT_NEAR(LevelData::NextTime, float(LevelData::Now->time), 0.25f);
 }
 
@@ -360,8 +362,9 @@ TEST_F(LevelsTest, EveryLevelOfBothTreesHandsOnToTheNextAndTheLastRepeats) {
       Step(2);
       levelUp = effect->ActiveSelf();
       EXPECT_EQ(levelUp, LevelGroupEntity::Instance->isLevelUp) << LevelGroupEntity::Instance->GetNode()->Name();
-      ASSERT_NE(LevelData::Now, nullptr);
-      EXPECT_NE(LevelData::Now->Name.find(ToString(mode)), std::string::npos);
+      // The current definition is one of the new level object's own.
+      const auto& choose = LevelGroupEntity::Instance->chooseLvs;
+      EXPECT_NE(std::find(choose.begin(), choose.end(), LevelData::Now), choose.end());
     }
     EXPECT_EQ(chain, (std::vector<std::string>{"L1", "L2", "L3", "L4", "L5", "L6", "L7", "L8", "L9", "L9", "L9"}));
     EXPECT_EQ(gLvUps, 11);
@@ -389,7 +392,7 @@ TEST_F(LevelsTest, ANewRunStartsTheTreeAfreshAndEndStopsIt) {
   EXPECT_TRUE(Level("Classic/L1")->ActiveSelf());
   EXPECT_FALSE(Level("Classic/L2")->ActiveSelf());
   EXPECT_TRUE(Level("Classic/Forever")->ActiveInHierarchy());
-  EXPECT_EQ(LevelData::Now->Name, "Classic_1a");
+  EXPECT_EQ(LevelData::Now, Level("Classic/L1")->GetComponent<LevelGroupEntity>()->chooseLvs[0]);
   Step(300);
   EXPECT_GT(Spawns().size(), spawned);
 }
@@ -411,6 +414,8 @@ TEST_F(LevelsTest, ALevelUpAddsTenSecondsOnlyInTimedMode) {
     MapEntity::Instance->LevelUp();
     EXPECT_FLOAT_EQ(GameData::LastTime, mode == GameMode::Timed ? before + 10 : before);
     EXPECT_TRUE(Find("Field/MapRoot/map_forest/LevelUp")->ActiveSelf());
+    ASSERT_FALSE(GameControl::Instance->audioList.empty());
+    EXPECT_EQ(GameControl::Instance->audioList.back()->Sound(), "LevelUp");
     engine::Node::Destroy(hud);
     Step();
   }

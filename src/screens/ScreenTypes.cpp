@@ -1,0 +1,10 @@
+#include "src/screens/ScreenTypes.h"
+
+#include "engine/core/Registry.h"
+#include "src/screens/TempResult.h"
+#include "src/screens/TipPop.h"
+
+void RegisterScreenTypes() {
+  engine::ComponentRegistry::Register<TipPop>("TipPop");
+  engine::ComponentRegistry::Register<TempResult>("TempResult");
+}
