@@ -176,9 +176,17 @@ int LevelGroupEntity::GetSite(const EnemyGroup* group) const {
 }
 
 std::string LevelGroupEntity::GetRandomEnemy(const EnemyGroup* group) const {
-  std::vector<std::string> list = Weighted(group);
-  if (list.empty()) return {};
-  return list[size_t(GameTool::LBRandom(0, int(list.size()) - 1))];
+  // The same draw as picking from the list of names repeated by their weights, without making it.
+  size_t n = std::min(group->enemyName.size(), group->enemyWeight.size());
+  int total = 0;
+  for (size_t i = 0; i < n; ++i) total += std::max(group->enemyWeight[i], 0);
+  if (total == 0) return {};
+  int at = GameTool::LBRandom(0, total - 1);
+  for (size_t i = 0; i < n; ++i) {
+    at -= std::max(group->enemyWeight[i], 0);
+    if (at < 0) return group->enemyName[i];
+  }
+  return {};
 }
 
 void LevelGroupEntity::NormalFormation(const EnemyGroup* group) {
@@ -242,9 +250,9 @@ void LevelGroupEntity::RandomFormation(const EnemyGroup* group) {
           group->speedAdd + GameTool::LBRandom(-SPEED_SPREAD * group->speedAdd, SPEED_SPREAD * group->speedAdd);
       float delay = GameTool::LBRandom(0.0f, group->randomRange);
       // Real time and owned by nobody: these still arrive while the game is paused or after the
-      // level has changed.
-      std::string name = group->enemyName[i];
-      engine::Tweens::DelayedCall(delay, [name, speed, site] { Spawn(name, speed, site, 0); }).SetUpdate(true);
+      // level has changed. (Groups are authored assets and live as long as the process.)
+      const std::string* name = &group->enemyName[i];
+      engine::Tweens::DelayedCall(delay, [name, speed, site] { Spawn(*name, speed, site, 0); }).SetUpdate(true);
     }
   }
 }
