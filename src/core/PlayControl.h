@@ -1,9 +1,14 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Math.h"
 #include "engine/core/Routine.h"
+
+struct SDL_Surface;
+class LevelEntity;
 
 // A support skill offered before a level.
 class SkillInterface {
@@ -52,4 +57,25 @@ class PlayControl : public engine::Component {
   void GameOverSure();
   engine::Routine ScreenShot();
   engine::Routine UpdateScore();
+
+  // The UI events the run sends. The tutorial's navigation listens for GUILD_EVENT by name; with
+  // no such listener in the scene the level begins at once instead of waiting for the tutorial.
+  static constexpr const char* GUILD_EVENT = "OpenGuild";
+  static constexpr const char* RESULT_EVENT = "OpenResult";
+  // The last game over's picture of the field without the user interface (RGB24), for sharing
+  // from the result screen; null until a run has ended.
+  static inline std::shared_ptr<SDL_Surface> saveTexture;
+
+ private:
+  void OpenGuild();
+  void BeginLevel();
+  LevelEntity* ModeLevel() const;
+  void TriggerRandomSkill();
+  // The countdown change through the HUD, which also shows it.
+  void ChangeTime(int v);
+  // The HUD's 3 s resume countdown, which unpauses the run when it ends.
+  void ShowResumeMask();
+  engine::Node* PlaceEffect(const std::string& name, engine::Node* parent, engine::Vec3 local);
+
+  engine::Weak<LevelEntity> runningLevel_;  // the level this controller began last
 };

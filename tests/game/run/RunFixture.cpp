@@ -1,0 +1,209 @@
+#include "RunFixture.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "engine/assets/AssetLoader.h"
+#include "engine/audio/SoundManager.h"
+#include "engine/core/Random.h"
+#include "engine/core/Registry.h"
+#include "engine/core/Scene.h"
+#include "engine/input/Input.h"
+#include "engine/net/Http.h"
+#include "engine/physics/Physics2D.h"
+#include "engine/render/Animator.h"
+#include "engine/render/Atlas.h"
+#include "engine/render/Camera.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiModule.h"
+#include "engine/ui/UiNavigation.h"
+#include "engine/ui/View.h"
+#include "src/core/CoreTypes.h"
+#include "src/core/EventManager.h"
+#include "src/core/GameControl.h"
+#include "src/core/GameData.h"
+#include "src/core/PlayControl.h"
+#include "src/core/PlayerData.h"
+#include "src/field/FieldTypes.h"
+#include "src/field/GameCanvas.h"
+#include "src/field/HudTypes.h"
+#include "src/field/Levels.h"
+#include "src/progress/DailyData.h"
+#include "src/progress/LanguageData.h"
+#include "src/progress/ProgressNotices.h"
+#include "src/progress/ProgressTypes.h"
+#include "src/progress/RankData.h"
+#include "src/progress/SaveKey.h"
+#include "src/progress/SaveManager.h"
+#include "src/progress/SettingData.h"
+#include "src/progress/StoreData.h"
+#include "src/screens/ScreenTypes.h"
+#include "src/screens/TipPop.h"
+#include "src/services/ServiceConfig.h"
+
+namespace runtest {
+
+namespace {
+const std::string ASSETS = POLESTRIKE_ASSETS_DIR;
+}
+
+void LoadGameAssets() {
+  static bool loaded = false;
+  if (loaded) return;
+  loaded = true;
+  engine::RegisterRenderComponents();
+  engine::RegisterPhysicsComponents();
+  engine::RegisterUiComponents();
+  engine::RegisterRenderAssetTypes<engine::AssetTypeRegistry>();
+  RegisterCoreTypes();
+  RegisterFieldTypes();
+  RegisterHudTypes();
+  RegisterProgressTypes();
+  RegisterScreenTypes();
+
+  engine::AssetLoader::SetRoot(ASSETS);
+  engine::Atlases::LoadAll(ASSETS + "/art");
+  engine::SoundManager::UseSilentBackend();
+  engine::SoundManager::LoadDatabases(ASSETS + "/sounds/databases.json");
+  engine::AssetLoader::LoadDataDir(ASSETS + "/data");
+  for (const char* folder : {"player", "enemy", "effect", "ui", "field"})
+    engine::AssetLoader::LoadPrefabDir(ASSETS + "/prefabs/" + folder);
+}
+
+void RunTest::SetUp() {
+  LoadGameAssets();
+  engine::App::Reset();
+  engine::Input::Reset();
+  EventManager::Clear();
+  SaveManager::Reset();
+  SettingData::Reset();
+  StoreData::Reset();
+  RankData::Reset();
+  DailyData::Clear();
+  PlayerData::InitData();
+  LevelEntity::Instance = nullptr;
+  LevelGroupEntity::Instance = nullptr;
+  LevelData::Now = nullptr;
+  PlayControl::saveTexture.reset();
+  engine::Random::Seed(7);
+
+  dir = std::filesystem::temp_directory_path() /
+        ("polestrike_run_" + std::to_string(::getpid()) + "_" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  SaveManager::SetDirectory(dir.string());
+  SaveManager::LoadAsset();
+
+  logLines.clear();
+  oldSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view line) { logLines.emplace_back(line); });
+
+  GameData::language = engine::AssetDatabase::Find<LanguageData>("English");
+  GameData::State = GameState::Login;
+  GameData::IsPause = false;
+  GameData::IsComboFull = false;
+  GameData::NowRank = 0;
+  SettingData::Setting_Handle = 1;
+  SettingData::Setting_Name = "Tester@7";
+  StoreData::Role = "P1";
+  StoreData::Map = "map_forest";
+
+  ASSERT_TRUE(engine::Graphics::InitSoftware(540, 960));
+  engine::RenderSystem::SetDrawEveryFrame(false);
+  engine::RegisterInputSystem();
+  engine::RegisterUiSystem();
+  engine::RegisterTweenSystem();
+  engine::RegisterPhysics();
+  engine::Physics2D::LoadLayerMatrix(ASSETS + "/config/physics.json");
+}
+
+void RunTest::Load(GameMode mode, bool guildSeen, int diamonds) {
+  GameData::Mode = mode;
+  if (guildSeen) SaveManager::Save(SaveKey::Guild(), true);
+  StoreData::Diamond = diamonds;
+  const std::string scene = std::string(POLESTRIKE_TEST_DIR) + "/fixtures/run_scene.json";
+  engine::SceneManager::SetBuildList(
+      {{"RunTest", [scene](engine::Scene& s) { engine::AssetLoader::BuildScene(scene, s); }}});
+  engine::SceneManager::LoadSceneNow(0);
+  engine::Node::Create("GameControl")->AddComponent<GameControl>();
+  GameData::mainCamera = Find("Camera")->GetComponent<engine::Camera>();
+  hud = GameCanvas::Instance;
+  pc = PlayControl::Instance;
+  pop = TipPop::Instance;
+  ASSERT_NE(hud, nullptr);
+  ASSERT_NE(pc, nullptr);
+  ASSERT_NE(pop, nullptr);
+  Step(1);
+}
+
+void RunTest::TearDown() {
+  engine::App::Reset();
+  engine::Http::Shutdown();
+  engine::Input::Reset();
+  engine::Physics2D::ResetSettings();
+  engine::Graphics::Shutdown();
+  EventManager::Clear();
+  ProgressNotices::OnShowTip = nullptr;
+  TipPop::ShowResTemp = nullptr;
+  ServiceConfig::Reset();
+  PlayControl::saveTexture.reset();
+  GameData::mainCamera = nullptr;
+  GameData::language = nullptr;
+  PlayerData::InitData();
+  LevelEntity::Instance = nullptr;
+  LevelGroupEntity::Instance = nullptr;
+  engine::Log::SetSink(oldSink);
+  SaveManager::Reset();
+  SaveManager::SetDirectory("");
+  std::filesystem::remove_all(dir);
+}
+
+engine::Node* RunTest::Find(const std::string& path) const { return engine::SceneManager::Active().Find(path); }
+
+LevelEntity* RunTest::ModeLevel() const {
+  return Find(std::string("Field/LevelRoot/") + ToString(GameData::Mode))->GetComponent<LevelEntity>();
+}
+
+bool RunTest::StepUntil(const std::function<bool()>& done, int maxFrames) {
+  for (int i = 0; i < maxFrames; ++i) {
+    if (done()) return true;
+    Step(1);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return done();
+}
+
+engine::Button* RunTest::PopButton(const std::string& name) const {
+  engine::Node* n = pop->buttonRoot ? pop->buttonRoot->FindChild(name) : nullptr;
+  return n ? n->GetComponent<engine::Button>() : nullptr;
+}
+
+bool RunTest::PopShown() const { return pop->tipPop && pop->tipPop->IsShown(); }
+
+bool RunTest::Sent(const std::string& uiEvent) const {
+  for (const auto& e : engine::UiEvents::History())
+    if (e == uiEvent) return true;
+  return false;
+}
+
+int RunTest::LogCount(const std::string& part) const {
+  int n = 0;
+  for (const auto& l : logLines)
+    if (l.find(part) != std::string::npos) ++n;
+  return n;
+}
+
+void RunTest::LoseRun() {
+  if (GameData::Mode == GameMode::Classic) {
+    while (GameData::Hp > 0 && !GameData::IsPause) EventManager::Do(GameEvent::Hurt);
+    return;
+  }
+  while (GameData::LastTime > 0 && !GameData::IsPause) EventManager::Do(GameEvent::Hurt);
+}
+
+}  // namespace runtest
