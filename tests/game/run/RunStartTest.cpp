@@ -101,27 +101,28 @@ TEST_F(StartTest, TheOpeningOfARunDependsOnTheModeTheTutorialAndTheBalance) {
 }
 
 TEST_F(StartTest, DecliningInTimedBeginsTheLevelUnderTheResumeCountdown) {
+  const TaskData* task = engine::AssetDatabase::Find<TaskData>("Task_Timed");
+  ASSERT_NE(task, nullptr);
+  DailyData::taskList.push_back(std::make_unique<TaskEntity>(task, 0));
   Load(GameMode::Timed, true, 50);
   Step(DECISION_FRAMES);
   ASSERT_TRUE(PopShown());
   ASSERT_TRUE(PopButton("Back")->Click());
-  Step(2);
-  // The level has begun, but the run stands still behind the countdown.
-  EXPECT_TRUE(pc->isBegin);
-  EXPECT_TRUE(ModeLevel()->GetNode()->ActiveSelf());
-  int frames = 2;
-  while (!hud->mask->ActiveSelf() && frames < 60) {
-    Step(1);
-    ++frames;
-  }
-  ASSERT_TRUE(hud->mask->ActiveSelf()) << "the countdown opens once the pop-up has closed";
-  const int maskFrame = frames;
+  EXPECT_TRUE(hud->taskRoot->ActiveSelf());
+  // The task display and the countdown both run on real time while the game stands still; the
+  // level begins two seconds after the decline, the run a little after three.
+  int frames = 0, maskFrame = -1, beginFrame = -1;
   while (GameData::IsPause && frames < 600) {
     Step(1);
     ++frames;
+    if (maskFrame < 0 && hud->mask->ActiveSelf()) maskFrame = frames;
+    if (beginFrame < 0 && pc->isBegin) beginFrame = frames;
     ASSERT_EQ(GameData::Time, 0);
     ASSERT_EQ(GameData::LastTime, 60);
   }
+  ASSERT_GE(maskFrame, 0) << "the countdown opens once the pop-up has closed";
+  EXPECT_EQ(beginFrame, 120);  // two seconds of real time
+  EXPECT_TRUE(ModeLevel()->GetNode()->ActiveSelf());
   EXPECT_NEAR((frames - maskFrame) / 60.0, 3.0, 2.5 / 60) << "three seconds of real time";
   EXPECT_FALSE(hud->mask->ActiveSelf());
   EXPECT_EQ(Time::TimeScale, 1);
