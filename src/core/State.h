@@ -49,12 +49,21 @@ class StateEntity : public engine::Object {
   engine::Node* bindUI = nullptr;
   engine::Text* timeLabel = nullptr;
 
+  // A new state (layer 1, the definition's full time). A definition with a tip text shows it on
+  // the message overlay for 3 seconds with the state's icon.
   static StateEntity* Create(const StateData* data);
 
-  // Lists the state: appended to PlayerData::stateList and its name to PlayerData::nowState.
+  // Announces the state, lists it (appended to PlayerData::stateList and its name to
+  // PlayerData::nowState) and gives it a HUD slot.
   void Add();
-  // Runs OnRemove, then takes the state out of stateList and one occurrence of its name out of
-  // nowState.
+  // Renews a running state: announced again, full time again, its slot punched.
+  void Reset();
+  // Restacks: announced again, v added to the layer count; at 0 layers the state is removed.
+  void ChangeLayer(int v);
+  // The floating announcement next to the player, in the state's colour.
+  void ShowTip();
+  // Runs OnRemove, takes the state out of stateList and one occurrence of its name out of
+  // nowState, then lets its HUD slot shrink away.
   void Remove();
   const std::string& Name() const;
 

@@ -1,0 +1,281 @@
+// Combo, chain score, banking and the live rank, driven by strikes as the player's contacts raise
+// them, on the shipped HUD.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "HudFixture.h"
+#include "engine/ui/CanvasGroup.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Text.h"
+#include "src/core/EventManager.h"
+#include "src/core/GameData.h"
+#include "src/core/PlayControl.h"
+#include "src/field/EnemyEntity.h"
+#include "src/field/GameCanvas.h"
+#include "src/progress/RankData.h"
+#include "src/progress/StoreData.h"
+
+namespace hudtest {
+namespace {
+
+using engine::Color;
+
+constexpr int SLOW = 40;   // frames between strikes: more than the half second of the rapid bonus
+constexpr int RAPID = 10;  // less than it
+
+class ComboTest : public HudTest {
+ protected:
+  void SetUp() override {
+    HudTest::SetUp();
+    StoreData::Crit = 0;
+  }
+  int Label(const engine::Text* t) const { return t->GetText().empty() ? -1 : std::stoi(t->GetText()); }
+};
+
+TEST_F(ComboTest, StrikeSpacingDecidesTheComboPointsAndTheGradeFollows) {
+  struct Case {
+    const char* name;
+    int frames;
+    std::vector<float> combo;  // after each strike
+    size_t gradeD;             // the strike (1-based) that reaches D
+  };
+  const Case cases[] = {
+      {"slow", SLOW, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 11},
+      {"rapid", RAPID, {1, 2.4f, 4.2f, 6.4f, 9.0f, 12.0f}, 6},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Load(GameMode::Classic);
+    EnemyEntity* e = Enemy();
+    for (size_t i = 0; i < c.combo.size(); ++i) {
+      if (i > 0) Step(c.frames);
+      Strike(e);
+      EXPECT_NEAR(GameData::Combo, c.combo[i], 1e-4) << "strike " << i + 1;
+      EXPECT_EQ(hud->comboLv, i + 1 < c.gradeD ? "E" : "D") << "strike " << i + 1;
+    }
+    EXPECT_EQ(hud->comboText1->GetText(), "D");
+    EXPECT_EQ(hud->comboAdd->GetText(), "x1.2");
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ComboTest, AStrikeGainsAtMostOneGrade) {
+  Load(GameMode::Classic);
+  EnemyEntity* e = Enemy();
+  Strike(e);
+  GameData::Combo = 8;
+  hud->comboCumsum = 15;  // a huge rapid bonus: 8 -> 24, past both D (10) and C (22)
+  Strike(e);
+  EXPECT_FLOAT_EQ(GameData::Combo, 24);
+  EXPECT_EQ(hud->comboLv, "D");
+  EXPECT_FLOAT_EQ(hud->comboBegin, 10);
+  Strike(e);  // 24 + 15.4 + 1 = 40.4: past B (36) too, but only C
+  EXPECT_EQ(hud->comboLv, "C");
+  EXPECT_FLOAT_EQ(hud->comboScoreAdd, 1.4f);
+}
+
+TEST_F(ComboTest, AChainAtGradeSBanksThreeTimesItsPointsCountingUp) {
+  Load(GameMode::Classic);
+  EnemyEntity* e = Enemy();
+  ASSERT_EQ(e->score, 10);
+  const char* grades = "EEEEEDDDCCCBBBAASSSS";  // one letter per strike
+  for (int i = 0; i < 20; ++i) {
+    // Nineteen rapid strikes reach 87.4, a slow one adds 1: S, short of the full combo.
+    if (i > 0) Step(i == 19 ? SLOW : RAPID);
+    Strike(e);
+    EXPECT_EQ(hud->comboLv, std::string(1, grades[i])) << "strike " << i + 1;
+  }
+  EXPECT_NEAR(GameData::Combo, 88.4f, 1e-3);
+  EXPECT_FALSE(GameData::IsComboFull);
+  EXPECT_EQ(GameData::CacheScore, 200);
+  EXPECT_EQ(hud->scoreLabel->GetText(), "200");
+  EXPECT_EQ(hud->comboAdd->GetText(), "x3");
+  EXPECT_EQ(hud->comboText1->GetColor(), Color::From255(255, 175, 63));
+  EXPECT_EQ(hud->comboText2->GetColor(), Color::From255(255, 63, 128));
+  EXPECT_EQ(GameData::Score, 0);
+
+  // The S window is 3 s; the chain is banked when it runs out.
+  int frames = 0;
+  while (GameData::Score == 0 && frames < 400) {
+    Step(1);
+    ++frames;
+  }
+  EXPECT_NEAR(frames / 60.0f, 3.0f, 0.05f);
+  EXPECT_EQ(GameData::Score, 600);
+  EXPECT_EQ(GameData::CacheScore, 0);
+  EXPECT_EQ(GameData::Combo, 0);
+  EXPECT_EQ(hud->comboLv, "");
+  EXPECT_EQ(hud->scoreLabel->GetText(), "");
+  EXPECT_EQ(hud->comboAdd->GetText(), "");
+  EXPECT_TRUE(hud->Effect_Score->ActiveSelf());
+  // The label counts up linearly over 1.6 s.
+  Seconds(0.8f);
+  EXPECT_NEAR(Label(hud->totalScoreLabel), 300, 15);
+  Seconds(0.7f);
+  EXPECT_LT(Label(hud->totalScoreLabel), 600);
+  Seconds(0.2f);
+  EXPECT_EQ(hud->totalScoreLabel->GetText(), "600");
+}
+
+TEST_F(ComboTest, CritLevelsSetTheChanceOfDoublePoints) {
+  struct Case {
+    int crit;
+    int strikes;
+    int minCrits, maxCrits;
+  };
+  // A level of c gives c - 1 chances in 100.
+  const Case cases[] = {{0, 200, 0, 0}, {1, 200, 0, 0}, {11, 400, 20, 60}, {101, 50, 50, 50}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.crit);
+    StoreData::Crit = c.crit;
+    Load(GameMode::Classic);
+    EnemyEntity* e = Enemy();
+    int crits = 0;
+    for (int i = 0; i < c.strikes; ++i) {
+      int before = GameData::CacheScore;
+      Strike(e);
+      int gained = GameData::CacheScore - before;
+      ASSERT_TRUE(gained == 10 || gained == 20) << gained;
+      if (gained == 20) ++crits;
+      // The pop-up over the enemy tells a critical strike apart.
+      engine::Node* popup = hud->showScoreRoot->Child(hud->showScoreRoot->ChildCount() - 1);
+      ASSERT_EQ(popup->Name(), "Score");
+      auto* value = popup->FindChild("Value")->GetComponent<engine::Text>();
+      EXPECT_EQ(value->GetText(), gained == 20 ? "+20" : "+10");
+      EXPECT_EQ(popup->FindChild("Crit")->ActiveSelf(), gained == 20);
+      EXPECT_EQ(value->gradient, gained == 20);
+      EXPECT_EQ(value->GetColor(), gained == 20 ? Color::From255(255, 248, 158, 240) : Color::From255(255, 255, 255, 240));
+    }
+    EXPECT_GE(crits, c.minCrits);
+    EXPECT_LE(crits, c.maxCrits);
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ComboTest, TimedGradesAddTimeAndTheFullComboHoldsTheCountdown) {
+  for (GameMode mode : {GameMode::Timed, GameMode::Classic}) {
+    SCOPED_TRACE(ToString(mode));
+    Load(mode);
+    Seconds(1);  // the level has begun: the clock and the countdown run
+    ASSERT_TRUE(pc->isBegin);
+    EnemyEntity* e = Enemy();
+    std::vector<float> bonuses;
+    for (int i = 0; i < 20; ++i) {  // twenty rapid strikes: 96, the full combo
+      if (i > 0) Step(RAPID);
+      float before = GameData::LastTime;
+      Strike(e);
+      if (GameData::LastTime != before) bonuses.push_back(std::round(GameData::LastTime - before));
+    }
+    EXPECT_TRUE(GameData::IsComboFull);
+    EXPECT_EQ(hud->comboAdd->GetText(), "x5");
+    EXPECT_EQ(hud->comboText1->GetText(), "S");
+    EXPECT_TRUE(hud->Effect_ComboFull->ActiveSelf());
+    if (mode == GameMode::Classic) {
+      EXPECT_TRUE(bonuses.empty());
+    } else {
+      EXPECT_EQ(bonuses, (std::vector<float>{3, 4, 5, 6, 8, 10}));
+      // Held while full, though the run clock goes on.
+      float held = GameData::LastTime, time = GameData::Time;
+      Seconds(1);
+      EXPECT_FLOAT_EQ(GameData::LastTime, held);
+      EXPECT_GT(GameData::Time, time + 0.9f);
+      // A hurt ends the combo (banking it at x5) and the countdown moves again.
+      EventManager::Do(GameEvent::Hurt);
+      EXPECT_FALSE(GameData::IsComboFull);
+      EXPECT_FALSE(hud->Effect_ComboFull->ActiveSelf());
+      EXPECT_EQ(GameData::Score, 1000);
+      float after = GameData::LastTime;
+      EXPECT_FLOAT_EQ(after, held - 5);
+      Seconds(1);
+      EXPECT_LT(GameData::LastTime, after - 0.9f);
+    }
+    TearDown();
+    SetUp();
+  }
+}
+
+TEST_F(ComboTest, TheWindowFadesThePanelForItsLastThreeSeconds) {
+  Load(GameMode::Classic);
+  EnemyEntity* e = Enemy();
+  Strike(e);  // grade E: a 6 s window
+  Seconds(0.3f);
+  EXPECT_FLOAT_EQ(hud->comboCG->alpha, 1);
+  Seconds(2.5f);  // 2.8 s in: 3.2 s left
+  EXPECT_FLOAT_EQ(hud->comboCG->alpha, 1);
+  Seconds(1.7f);  // 4.5 s in: 1.5 s left
+  EXPECT_NEAR(hud->comboCG->alpha, std::pow(0.5f, 0.7f), 0.02f);
+  Seconds(1.0f);  // 5.5 s in
+  EXPECT_NEAR(hud->comboCG->alpha, std::pow(0.5f / 3, 0.7f), 0.03f);
+  Seconds(0.9f);
+  EXPECT_EQ(GameData::Combo, 0);
+  EXPECT_EQ(GameData::Score, 10);
+  EXPECT_LT(hud->comboCG->alpha, 0.01f);
+}
+
+TEST_F(ComboTest, TheRapidBonusOutlivesAChainEndedByAHurt) {
+  Load(GameMode::Classic);
+  EnemyEntity* e = Enemy();
+  Strike(e);
+  Step(RAPID);
+  Strike(e);
+  Step(5);
+  EventManager::Do(GameEvent::Hurt);
+  EXPECT_EQ(GameData::Combo, 0);
+  EXPECT_EQ(GameData::Score, 20);
+  Step(RAPID);
+  EXPECT_LT(hud->comboCG->alpha, 0.5f);  // fading out
+  Strike(e);
+  // The new chain starts at 1.8, not 1: no fade-in; the window refresh brings the panel back.
+  EXPECT_NEAR(GameData::Combo, 1.8f, 1e-4);
+  EXPECT_EQ(hud->comboLv, "E");
+  Step(8);
+  EXPECT_FLOAT_EQ(hud->comboCG->alpha, 1);
+}
+
+TEST_F(ComboTest, TheLiveRankCountsTheOpenChainAtItsMultiplier) {
+  auto rank = [](std::vector<int> scores) {
+    RankData::localClassic.clear();
+    for (int s : scores) RankData::localClassic.push_back({"", "P1", "2026/1/1 0:00:00", s, 10});
+  };
+  rank({500, 300, 100});
+  Load(GameMode::Classic);
+  EXPECT_EQ(hud->rankLabel->GetText(), "4");
+  EXPECT_FALSE(hud->newRecord->ActiveSelf());
+  struct Case {
+    int score;
+    const char* rank;
+  };
+  // An equal score ranks ahead of the stored one.
+  for (Case c : {Case{300, "2"}, Case{299, "3"}, Case{500, "1"}, Case{100000, "1"}}) {
+    GameData::Score = c.score;
+    hud->RefreshRank();
+    EXPECT_EQ(hud->rankLabel->GetText(), c.rank) << c.score;
+  }
+  EXPECT_TRUE(hud->newRecord->ActiveSelf());  // the rank changed
+
+  // Strikes move it: the chain counts at its multiplier before it is banked.
+  TearDown();
+  SetUp();
+  rank({25, 15, 5});
+  Load(GameMode::Classic);
+  EnemyEntity* e = Enemy();
+  Strike(e);
+  EXPECT_EQ(hud->rankLabel->GetText(), "3");
+  Step(SLOW);
+  Strike(e);
+  EXPECT_EQ(hud->rankLabel->GetText(), "2");
+  EXPECT_TRUE(hud->newRecord->ActiveSelf());
+
+  TearDown();
+  SetUp();
+  rank({});
+  Load(GameMode::Classic);
+  Strike(Enemy());
+  EXPECT_EQ(hud->rankLabel->GetText(), "1");
+}
+
+}  // namespace
+}  // namespace hudtest
