@@ -290,6 +290,14 @@ void LevelEntity::Begin() {
 
 void LevelEntity::End() { GetNode()->SetActive(false); }
 
+// The instances outlive nothing: a level tree that goes with its scene must not stay reachable.
+void LevelEntity::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+void LevelGroupEntity::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
 void LevelEntity::Clear() { ScriptHelper::CloseAll(GetNode(), FOREVER); }
 
 // --- MapEntity -------------------------------------------------------------------------------

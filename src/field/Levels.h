@@ -69,6 +69,7 @@ class LevelGroupEntity : public engine::Component {
   void Fields(engine::FieldVisitor& f) override;
   void OnEnable() override;
   void OnDisable() override;
+  void OnDestroy() override;
 
   void StartLevel();
   void NextLevel();
@@ -94,6 +95,7 @@ class LevelEntity : public engine::Component {
   void Fields(engine::FieldVisitor& f) override;
   void Awake() override;
   void FixedUpdate() override;
+  void OnDestroy() override;
 
   void Begin();
   void End();

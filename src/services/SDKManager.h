@@ -4,7 +4,7 @@
 #include "engine/core/Component.h"
 
 // Where a rewarded video is offered.
-enum class ADTiming { Support = 0, Revive = 1, Loot = 2, Task = 3 };
+enum class ADTiming { Loot = 1, Revive = 2, Support = 3, Task = 4 };
 
 // The rewarded-advert gateway. Until the advert service is built, no instance exists, which every
 // caller treats as "no video ready".

@@ -395,6 +395,11 @@ TEST_F(LevelsTest, ANewRunStartsTheTreeAfreshAndEndStopsIt) {
   EXPECT_EQ(LevelData::Now, Level("Classic/L1")->GetComponent<LevelGroupEntity>()->chooseLvs[0]);
   Step(300);
   EXPECT_GT(Spawns().size(), spawned);
+
+  // When the tree goes with its scene, nothing keeps pointing at it.
+  engine::Node::DestroyImmediate(Level("Classic"));
+  EXPECT_EQ(LevelEntity::Instance, nullptr);
+  EXPECT_EQ(LevelGroupEntity::Instance, nullptr);
 }
 
 TEST_F(LevelsTest, ALevelUpAddsTenSecondsOnlyInTimedMode) {
