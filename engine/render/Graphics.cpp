@@ -25,6 +25,8 @@ struct State {
   std::vector<SDL_Rect> clips;
   std::vector<SDL_Color> colorScratch;
   bool warnedStale = false;
+  std::function<void()> beforeCapture;
+  std::vector<Vertex2D> splitVerts;  // scratch of the software drawing, reused
 };
 State& S() {
   static State s;
@@ -33,6 +35,63 @@ State& S() {
 
 Uint8 To255(float v) { return Uint8(std::lround(Clamp01(v) * 255.0f)); }
 SDL_Color ToSdl(Color c) { return {To255(c.r), To255(c.g), To255(c.b), To255(c.a)}; }
+
+// Software drawing: triangles wider or taller than this many pixels are halved first.
+constexpr float MAX_SOFTWARE_TRIANGLE = 192;
+
+bool IsBig(const Vertex2D& a, const Vertex2D& b, const Vertex2D& c) {
+  float w = std::max({a.pos.x, b.pos.x, c.pos.x}) - std::min({a.pos.x, b.pos.x, c.pos.x});
+  float h = std::max({a.pos.y, b.pos.y, c.pos.y}) - std::min({a.pos.y, b.pos.y, c.pos.y});
+  return w > MAX_SOFTWARE_TRIANGLE || h > MAX_SOFTWARE_TRIANGLE;
+}
+
+bool HasBigTriangle(const Vertex2D* v, int vertexCount, const int* indices, int indexCount) {
+  const int n = indices ? indexCount : vertexCount;
+  for (int i = 0; i + 2 < n; i += 3)
+    if (indices ? IsBig(v[indices[i]], v[indices[i + 1]], v[indices[i + 2]]) : IsBig(v[i], v[i + 1], v[i + 2]))
+      return true;
+  return false;
+}
+
+Vertex2D Midpoint(const Vertex2D& a, const Vertex2D& b) {
+  return {(a.pos + b.pos) * 0.5f, (a.uv + b.uv) * 0.5f,
+          {(a.color.r + b.color.r) / 2, (a.color.g + b.color.g) / 2, (a.color.b + b.color.b) / 2,
+           (a.color.a + b.color.a) / 2}};
+}
+
+// Halves the triangle across its longest edge until every part is small.
+void SplitTriangle(const Vertex2D& a, const Vertex2D& b, const Vertex2D& c, std::vector<Vertex2D>& out) {
+  if (!IsBig(a, b, c)) {
+    out.push_back(a);
+    out.push_back(b);
+    out.push_back(c);
+    return;
+  }
+  float ab = (b.pos - a.pos).Length(), bc = (c.pos - b.pos).Length(), ca = (a.pos - c.pos).Length();
+  if (ab >= bc && ab >= ca) {
+    Vertex2D m = Midpoint(a, b);
+    SplitTriangle(a, m, c, out);
+    SplitTriangle(m, b, c, out);
+  } else if (bc >= ca) {
+    Vertex2D m = Midpoint(b, c);
+    SplitTriangle(a, b, m, out);
+    SplitTriangle(a, m, c, out);
+  } else {
+    Vertex2D m = Midpoint(c, a);
+    SplitTriangle(a, b, m, out);
+    SplitTriangle(m, b, c, out);
+  }
+}
+
+void Submit(State& s, SDL_Texture* texture, const Vertex2D* vertices, int vertexCount, const int* indices,
+            int indexCount) {
+  s.colorScratch.resize(size_t(vertexCount));
+  for (int i = 0; i < vertexCount; ++i) s.colorScratch[size_t(i)] = ToSdl(vertices[i].color);
+  const int stride = int(sizeof(Vertex2D));
+  SDL_RenderGeometryRaw(s.renderer, texture, &vertices[0].pos.x, stride, s.colorScratch.data(), int(sizeof(SDL_Color)),
+                        &vertices[0].uv.x, stride, vertexCount, indices, indices ? indexCount : 0,
+                        indices ? int(sizeof(int)) : 0);
+}
 
 void InitImage() {
   static bool done = false;
@@ -197,12 +256,22 @@ void Graphics::DrawTriangles(SDL_Texture* texture, const Vertex2D* vertices, int
     s.warnedStale = true;
     return;
   }
-  s.colorScratch.resize(size_t(vertexCount));
-  for (int i = 0; i < vertexCount; ++i) s.colorScratch[size_t(i)] = ToSdl(vertices[i].color);
-  const int stride = int(sizeof(Vertex2D));
-  SDL_RenderGeometryRaw(s.renderer, texture, &vertices[0].pos.x, stride, s.colorScratch.data(), int(sizeof(SDL_Color)),
-                        &vertices[0].uv.x, stride, vertexCount, indices, indices ? indexCount : 0,
-                        indices ? int(sizeof(int)) : 0);
+  if (texture && s.headless && HasBigTriangle(vertices, vertexCount, indices, indexCount)) {
+    // SDL's software rasteriser loses precision on big textured triangles: their texture
+    // coordinates drift across the far half. Halved until small, they draw the same picture (the
+    // mapping is affine), exactly.
+    s.splitVerts.clear();
+    const int n = indices ? indexCount : vertexCount;
+    for (int i = 0; i + 2 < n; i += 3) {
+      const Vertex2D& a = vertices[indices ? indices[i] : i];
+      const Vertex2D& b = vertices[indices ? indices[i + 1] : i + 1];
+      const Vertex2D& c = vertices[indices ? indices[i + 2] : i + 2];
+      SplitTriangle(a, b, c, s.splitVerts);
+    }
+    Submit(s, texture, s.splitVerts.data(), int(s.splitVerts.size()), nullptr, 0);
+    return;
+  }
+  Submit(s, texture, vertices, vertexCount, indices, indexCount);
 }
 
 void Graphics::DrawQuad(SDL_Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color colors[4]) {
@@ -253,9 +322,12 @@ void Graphics::Present() {
   else SDL_RenderFlush(s.renderer);
 }
 
+void Graphics::SetBeforeCapture(std::function<void()> fn) { S().beforeCapture = std::move(fn); }
+
 SDL_Surface* Graphics::Capture() {
   State& s = S();
   if (!s.renderer) return nullptr;
+  if (s.beforeCapture) s.beforeCapture();
   int w = Width(), h = Height();
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
   if (!out) return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -51,6 +52,9 @@ class Graphics {
 
   // The current frame as a new RGB24 surface (caller frees), and PNG encoding.
   static SDL_Surface* Capture();
+  // Run by Capture before it reads the screen. A program that draws on demand draws there, so that
+  // every capture shows the current state.
+  static void SetBeforeCapture(std::function<void()> fn);
   static bool SavePNG(SDL_Surface* surface, const std::string& path);
 };
 
