@@ -7,13 +7,19 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Time.h"
+#include "engine/net/Http.h"
 #include "engine/render/Sprite.h"
 #include "src/core/ConstValue.h"
 #include "src/core/EventManager.h"
 #include "src/core/GameData.h"
+#include "src/progress/DailyData.h"
 #include "src/progress/GoodData.h"
 #include "src/progress/LanguageData.h"
+#include "src/progress/RankData.h"
+#include "src/progress/SaveManager.h"
 #include "src/progress/SettingData.h"
+#include "src/progress/StoreData.h"
 #include "src/progress/TaskData.h"
 
 void GameControl::Fields(engine::FieldVisitor& f) {
@@ -30,8 +36,34 @@ void GameControl::Awake() {
     return;
   }
   Instance = this;
-  // Sounds of the scene that went away are forgotten, not stopped.
+  // Sounds of the scene that went away are forgotten, not stopped. (Also when the program started
+  // in a later scene: the sounds of that scene are gone as well.)
   sceneLoadedListener_ = engine::SceneManager::AddSceneLoaded([this](engine::Scene&) { audioList.clear(); });
+  // Started in a later scene (a scene script already moved the state on): none of the start-up.
+  if (GameData::State != GameState::Logo) {
+    GameData::State = GameState::Test;
+    return;
+  }
+  GetNode()->DontDestroyOnLoad();
+  engine::Time::TargetFrameRate = 60;
+  SaveManager::LoadAsset();
+  if (SaveManager::Entries().empty()) {
+    // First start (no file, or an empty one): the defaults, written at once.
+    SettingData::Init();
+    StoreData::Init();
+    RankData::Init();
+    SaveManager::SaveAsset();
+  }
+  StoreData::Load();
+  DailyData::Load();
+  SettingData::Load();
+  RankData::Load();
+  GameData::loadTexture = loadTexture;
+  // Without a language the first-start screen stays and asks for one.
+  if (SettingData::Setting_Langage != -1) {
+    ChooseLanguage(SettingData::Setting_Langage);
+    engine::SceneManager::LoadScene(MENU_SCENE);
+  }
 }
 
 void GameControl::Update() {
@@ -55,23 +87,27 @@ void GameControl::UseLoadedTables() {
   CheckTables();
 }
 
-void GameControl::CheckTables() const {
-  auto fail = [](const std::string& what) { throw engine::LoadError("GameControl: " + what); };
-  if (language.empty()) fail("no language tables are loaded");
+engine::AssetProblem GameControl::TablesProblem() const {
+  if (language.empty()) return {"language", "no language tables are loaded"};
   if (int(tasks.size()) < ConstValue::TASK_COUNT)
-    fail("the daily tasks need at least " + std::to_string(ConstValue::TASK_COUNT) + " task definitions, found " +
-         std::to_string(tasks.size()));
+    return {"tasks", "the daily tasks need at least " + std::to_string(ConstValue::TASK_COUNT) +
+                         " task definitions, found " + std::to_string(tasks.size())};
   for (const auto* g : goods)
-    if (!g) fail("goods: an entry names no good");
+    if (!g) return {"goods", "an entry names no good"};
   for (const auto* t : tasks)
-    if (!t) fail("tasks: an entry names no task");
+    if (!t) return {"tasks", "an entry names no task"};
   for (const auto* l : language)
-    if (!l) fail("language: an entry names no table");
+    if (!l) return {"language", "an entry names no table"};
   // The first start equips exactly one free good per line.
   std::set<std::string> freeLines;
   for (const auto* g : goods)
     if (g->price == 0 && !freeLines.insert(g->bigType()).second)
-      fail("goods: line " + g->bigType() + " has more than one free good (" + g->Name + ")");
+      return {"goods", "line " + g->bigType() + " has more than one free good (" + g->Name + ")"};
+  return {};
+}
+
+void GameControl::CheckTables() const {
+  if (engine::AssetProblem p = TablesProblem()) throw engine::LoadError("GameControl: " + p.field + ": " + p.what);
 }
 
 std::shared_ptr<engine::SoundController> GameControl::AudioPlay(const std::string& database,
@@ -122,4 +158,19 @@ TaskData* GameControl::GetTask(const std::string& name) const {
   for (TaskData* t : tasks)
     if (t && t->Name == name) return t;
   return nullptr;
+}
+
+engine::Routine GameControl::WWW(std::string url, std::function<void(const std::string&)> callback) {
+  engine::HttpOptions options;
+  options.LogFailures = false;  // reported below with the reply, never with the address
+  auto request = engine::Http::Get(url, options);
+  co_await engine::WaitForHttp{request};
+  if (request->Ok()) {
+    if (callback) callback(request->Body());
+    co_return;
+  }
+  const std::string what =
+      request->Status() != 0 ? "status " + std::to_string(request->Status()) : request->ErrorText();
+  engine::Log::Warning("request to %s failed (%s): %.600s", request->Origin().c_str(), what.c_str(),
+                       request->Body().c_str());
 }

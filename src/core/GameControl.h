@@ -1,9 +1,11 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/Routine.h"
 
 namespace engine {
 class Sprite;
@@ -30,6 +32,9 @@ class GameControl : public engine::Component {
   std::vector<std::shared_ptr<engine::SoundController>> temp;
 
   void Fields(engine::FieldVisitor& f) override;
+  // The start-up sequence: the first controller stays for the whole process, reads the save file
+  // (writing the defaults on a first start), loads everything that persists and, once a language
+  // has been chosen, goes on to the menu.
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
@@ -38,6 +43,9 @@ class GameControl : public engine::Component {
   // order, then checks the tables (throws engine::LoadError when they cannot serve the game).
   void UseLoadedTables();
   void CheckTables() const;
+  // The authored tables are checked when the scene is loaded, before any start-up runs.
+  engine::AssetProblem Check() const override { return TablesProblem(); }
+  engine::AssetProblem TablesProblem() const;
 
   // Plays a sound of a database; with saveList the controller is tracked until it stops.
   std::shared_ptr<engine::SoundController> AudioPlay(const std::string& database, const std::string& soundName,
@@ -53,6 +61,13 @@ class GameControl : public engine::Component {
   void ChooseLanguage(int index);
   engine::Sprite* GetSprite(const std::string& name) const;
   TaskData* GetTask(const std::string& name) const;
+
+  // An HTTP GET of `url`; the body goes to `callback` on success, to the log on failure. Start it
+  // with StartRoutine on a component that outlives the request.
+  engine::Routine WWW(std::string url, std::function<void(const std::string&)> callback);
+
+  // Build index of the main menu, the one scene the code loads itself.
+  static constexpr int MENU_SCENE = 1;
 
  private:
   int sceneLoadedListener_ = -1;

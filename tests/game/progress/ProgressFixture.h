@@ -57,6 +57,9 @@ class ProgressTest : public ::testing::Test {
     engine::Clock::SetForTests({2024, 3, 10, 10, 0, 0});
     engine::SoundManager::UseSilentBackend();
     oldSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view line) { logLines.emplace_back(line); });
+    // A controller outside the first start: the start-up sequence (save file, defaults, menu) is
+    // left to each test.
+    GameData::State = GameState::Test;
     control = engine::Node::Create("GameControl")->AddComponent<GameControl>();
   }
 
