@@ -4,6 +4,7 @@
 
 #include "Component.h"
 #include "Lifecycle.h"
+#include "Routine.h"
 #include "Scene.h"
 
 namespace engine {
@@ -100,6 +101,9 @@ void Node::RefreshActive(bool parentActive) {
       else if (c->enabled_ && !c->live_ && !c->destroying_) Lifecycle::Enable(c);
     } else {
       Lifecycle::Disable(c);
+      // At once, not at the next walk: the node may be active again before then (a pool handing
+      // it straight out again), and what it was doing must not go on.
+      Routines::StopAll(c);
     }
   }
   for (size_t i = 0; i < children_.size(); ++i) {

@@ -141,6 +141,29 @@ TEST_F(TimeTest, OwnedRoutineStopsWhenItsNodeGoesInactiveOrAway) {
   EXPECT_EQ(f.frames, 3) << "the frame of the destroy still runs it, later ones do not";
 }
 
+// A pool takes an object back and hands it out again within one frame: what the old use started
+// must not run on in the new one.
+TEST_F(TimeTest, OwnedRoutineStopsWhenItsNodeGoesInactiveAndComesBackInTheSameFrame) {
+  for (bool viaParent : {false, true}) {
+    SCOPED_TRACE(viaParent ? "parent toggled" : "own node toggled");
+    App::Reset();
+    Node* parent = Node::Create("pool");
+    Node* n = Node::Create("enemy", parent);
+    auto* owner = n->AddComponent<StepCounter>();
+    Flags oldUse, newUse;
+    owner->StartRoutine(CountFrames(oldUse));
+    App::Step(1);
+    Node* toggled = viaParent ? parent : n;
+    toggled->SetActive(false);
+    toggled->SetActive(true);
+    owner->StartRoutine(CountFrames(newUse));
+    App::Step(3);
+    EXPECT_EQ(oldUse.frames, 1);
+    EXPECT_EQ(newUse.frames, 3);
+    EXPECT_EQ(Routines::RunningCount(), 1);
+  }
+}
+
 Routine StopsItsOwner(Component* owner, Flags& f, int waitsFirst) {
   for (int i = 0; i < waitsFirst; ++i) co_await WaitForFrame{};
   ++f.frames;
