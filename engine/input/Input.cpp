@@ -1,7 +1,6 @@
 #include "engine/input/Input.h"
 
 #include <algorithm>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/core/App.h"
@@ -38,7 +37,9 @@ struct Live {
 struct State {
   std::vector<Raw> queue;
   std::vector<Live> touches;
-  std::unordered_set<SDL_Keycode> held, down, up;
+  // A handful of keys at a time: plain lists, which keep their room from frame to frame (a set
+  // would allocate a node for every press and release).
+  std::vector<SDL_Keycode> held, down, up;
   bool buttons[3] = {false, false, false};
   bool buttonsDown[3] = {false, false, false};
   bool buttonsUp[3] = {false, false, false};
@@ -68,6 +69,21 @@ Raw MakeKey(SDL_Keycode key, bool down) {
   return r;
 }
 void Push(Raw r) { S().queue.push_back(std::move(r)); }
+
+bool Has(const std::vector<SDL_Keycode>& keys, SDL_Keycode k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }
+// Adds k unless present; true when it was added.
+bool Add(std::vector<SDL_Keycode>& keys, SDL_Keycode k) {
+  if (Has(keys, k)) return false;
+  keys.push_back(k);
+  return true;
+}
+// Removes k; true when it was there.
+bool Remove(std::vector<SDL_Keycode>& keys, SDL_Keycode k) {
+  auto it = std::find(keys.begin(), keys.end(), k);
+  if (it == keys.end()) return false;
+  keys.erase(it);
+  return true;
+}
 
 Live* Find(From from, long long source) {
   for (auto& t : S().touches)
@@ -262,14 +278,14 @@ bool Apply(const Raw& r) {
         t.updated = true;
       }
       for (int b = 0; b < 3; ++b) SetButton(b, false);
-      for (SDL_Keycode k : s.held) s.up.insert(k);
+      for (SDL_Keycode k : s.held) Add(s.up, k);
       s.held.clear();
       return true;
     case Kind::Key:
       if (r.down) {
-        if (s.held.insert(r.key).second) s.down.insert(r.key);
-      } else if (s.held.erase(r.key)) {
-        s.up.insert(r.key);
+        if (Add(s.held, r.key)) Add(s.down, r.key);
+      } else if (Remove(s.held, r.key)) {
+        Add(s.up, r.key);
       }
       return true;
     case Kind::Button:
@@ -326,9 +342,9 @@ Touch Input::GetTouch(int index) {
   if (index < 0 || size_t(index) >= t.size()) return {};
   return t[size_t(index)].touch;
 }
-bool Input::GetKey(SDL_Keycode key) { return S().held.count(key) > 0; }
-bool Input::GetKeyDown(SDL_Keycode key) { return S().down.count(key) > 0; }
-bool Input::GetKeyUp(SDL_Keycode key) { return S().up.count(key) > 0; }
+bool Input::GetKey(SDL_Keycode key) { return Has(S().held, key); }
+bool Input::GetKeyDown(SDL_Keycode key) { return Has(S().down, key); }
+bool Input::GetKeyUp(SDL_Keycode key) { return Has(S().up, key); }
 Vec2 Input::MousePosition() { return S().mouse; }
 float Input::MouseWheel() { return S().wheel; }
 bool Input::GetMouseButton(int b) { return b >= 0 && b < 3 && S().buttons[b]; }

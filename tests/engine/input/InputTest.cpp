@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "bench/common/AllocCounter.h"
 #include "engine/core/App.h"
 #include "engine/input/Input.h"
 
@@ -140,6 +141,28 @@ TEST_F(InputTest, ResetForgetsEverything) {
   EXPECT_TRUE(Input::GetKey(SDLK_b));
   App::Step();
   EXPECT_FALSE(Input::GetKeyDown(SDLK_b));  // a doubled step would have eaten the press a frame early
+}
+
+// Scripts, bots and the desktop keys inject into every frame of a run: once the lists have their
+// room, a frame of pointer, finger and key traffic allocates nothing.
+TEST_F(InputTest, SteadyInputAllocatesNothing) {
+  auto frame = [](int i) {
+    float x = float(i % 50);
+    switch (i % 4) {
+      case 0: Input::InjectPointerDown({x, 10}); break;
+      case 1: Input::InjectPointerMove({x + 3, 12}); break;
+      case 2: Input::InjectPointerUp({x + 4, 12}); break;
+      default: break;
+    }
+    if (i % 2 == 0) Input::InjectFingerDown(7001, {x, 40});
+    else Input::InjectFingerUp(7001, {x, 40});
+    Input::InjectKey(i % 3 == 0 ? SDLK_LEFT : SDLK_SPACE, i % 2 == 0);
+    App::Step();
+  };
+  for (int i = 0; i < 60; ++i) frame(i);
+  const auto before = bench::AllocationCount();
+  for (int i = 60; i < 600; ++i) frame(i);
+  EXPECT_EQ(bench::AllocationCount() - before, 0u);
 }
 
 }  // namespace
