@@ -65,6 +65,8 @@ void TipPop::OnDestroy() {
 
 void TipPop::Open(const std::string& title, const std::string& about, const std::string& spriteName) {
   CloseEvent = nullptr;
+  backAction_ = nullptr;
+  closedByButton_ = false;
   if (titleLabel) titleLabel->SetText(title);
   if (aboutLabel) aboutLabel->SetText(about);
   if (icon) {
@@ -95,12 +97,14 @@ void TipPop::AddGet(std::function<void()> action) {
   if (!getButton) return;
   Show(getButton);
   getButton->SetClickHandler(std::move(action));
+  getButton->AddClickHandler([this] { closedByButton_ = true; });
 }
 
 void TipPop::AddYes(std::function<void()> action) {
   if (!yesButton) return;
   Show(yesButton);
   yesButton->SetClickHandler(std::move(action));
+  yesButton->AddClickHandler([this] { closedByButton_ = true; });
 }
 
 void TipPop::AddCost(int value, std::function<void()> action) {
@@ -116,12 +120,15 @@ void TipPop::AddCost(int value, std::function<void()> action) {
   }
   costButton->SetInteractable(true);
   costButton->SetClickHandler(std::move(action));
+  costButton->AddClickHandler([this] { closedByButton_ = true; });
 }
 
 void TipPop::AddBack(std::function<void()> action) {
   if (!backButton) return;
   Show(backButton);
+  backAction_ = action;
   backButton->SetClickHandler(std::move(action));
+  backButton->AddClickHandler([this] { closedByButton_ = true; });
 }
 
 void TipPop::ShowAD() {
@@ -140,7 +147,14 @@ void TipPop::OnShow() {
 
 void TipPop::OnHide() {
   if (ShowResTemp) ShowResTemp(false);
+  bool advertPlaying = mask && mask->ActiveSelf();
+  bool declined = !closedByButton_ && !advertPlaying && backButton && backButton->GetNode()->ActiveSelf();
+  closedByButton_ = false;
   HideMask();
+  if (declined && backAction_) {
+    std::function<void()> back = backAction_;
+    back();
+  }
   // A copy: the handler may open the next offer, which clears CloseEvent.
   if (std::function<void()> e = CloseEvent) e();
 }

@@ -56,6 +56,11 @@ class TipPop : public engine::Component {
   void OnHide();
 
  private:
+  // The back key closes the pop-up without any button: on an offer with a back button that must
+  // decline it (else a paused run would wait forever), unless an advert is playing (its completion
+  // closes the pop-up with the same back action).
+  std::function<void()> backAction_;
+  bool closedByButton_ = false;
   engine::Weak<engine::PopupView> listened_;
   int showListener_ = 0;
   int hideListener_ = 0;

@@ -203,6 +203,39 @@ TEST_F(TipPopTest, GetCostYesAndBackCloseTheDialogAfterTheirHandlers) {
   }
 }
 
+// Escape on an offer declines it, as its back button would: the support offer still begins the
+// level and the revive offer still ends the run. An offer without a back button just closes.
+TEST_F(TipPopTest, TheBackKeyDeclinesAnOfferLikeItsBackButton) {
+  Begun();
+  StoreData::Diamond = 50;
+  std::vector<std::string> ran;
+  pop->Open("Offer", "", "图标_礼物");
+  pop->AddCost(50, [&] { ran.push_back("cost"); });
+  pop->AddBack([&] { ran.push_back("declined"); });
+  pop->CloseEvent = [&] { ran.push_back("closed"); };
+  Settle();
+  engine::UiNavigation::Back();
+  Settle();
+  EXPECT_FALSE(View()->IsVisible());
+  EXPECT_EQ(ran, (std::vector<std::string>{"declined", "closed"}));
+
+  ran.clear();
+  pop->Open("Loot", "", "图标_礼物");
+  pop->AddGet([&] { ran.push_back("get"); });
+  Settle();
+  engine::UiNavigation::Back();
+  Settle();
+  EXPECT_TRUE(ran.empty());
+
+  // Pressing back itself runs its handler once, not again when the pop-up has hidden.
+  pop->Open("Offer", "", "图标_礼物");
+  pop->AddBack([&] { ran.push_back("declined"); });
+  Settle();
+  ASSERT_TRUE(pop->backButton->Click());
+  Settle();
+  EXPECT_EQ(ran, (std::vector<std::string>{"declined"}));
+}
+
 TEST_F(TipPopTest, TheDiamondDisplayShowsWhileTheDialogIsUp) {
   Begun();
   std::vector<bool> calls;
