@@ -1,0 +1,34 @@
+#pragma once
+#include <string>
+
+#include "engine/core/Math.h"
+#include "src/app/Runner.h"
+
+namespace engine {
+class Button;
+class Node;
+}  // namespace engine
+
+// How scripts and the bot reach the user interface, as a player would: a click presses and
+// releases at the button's centre through the UI's event system, so whatever covers the button
+// takes the press instead.
+class UiDriver {
+ public:
+  static HeadlessRunner::UiDriver Make();
+
+  // Clicks the engine::Button at PATH (a node path in the active scene, else in the scene kept
+  // across loads). Returns an error text, empty on success.
+  static std::string Click(const std::string& path);
+  static std::string Click(engine::Button* button, const std::string& label);
+  // Sends a named UI event.
+  static std::string SendEvent(const std::string& name);
+  // Types into the focused input field (on the next frame's input, as a keyboard would).
+  static std::string Type(const std::string& text);
+
+  // The screen point (pixels, origin bottom-left) at the centre of a UI node; false when the
+  // node is not on a canvas.
+  static bool ScreenCentre(const engine::Node* node, engine::Vec2& out);
+
+  // The pointer id the driver presses with, apart from real fingers.
+  static constexpr int POINTER = 7;
+};

@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <algorithm>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+namespace {
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+std::string ReadFile(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+struct Result {
+  int exitCode = -1;
+  std::string out, err;
+  std::vector<Json> lines;  // stdout, one JSON document per line
+};
+
+// A folder of the test's own, removed afterwards.
+class E2eTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    dir = fs::temp_directory_path() /
+          ("polestrike_e2e_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+  }
+  void TearDown() override { fs::remove_all(dir); }
+
+  // Runs a shell command line in the test's folder.
+  Result Sh(const std::string& command, const std::string& tag) {
+    const fs::path out = dir / (tag + ".out"), err = dir / (tag + ".err");
+    std::string line = "cd " + Quote(dir.string()) + " && SDL_AUDIODRIVER=dummy " + command + " >" +
+                       Quote(out.string()) + " 2>" + Quote(err.string());
+    int status = std::system(line.c_str());
+    Result r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    r.out = ReadFile(out);
+    r.err = ReadFile(err);
+    std::istringstream lines(r.out);
+    for (std::string l; std::getline(lines, l);)
+      if (!l.empty()) r.lines.push_back(Json::parse(l, nullptr, false));
+    return r;
+  }
+  Result Game(const std::vector<std::string>& args, const std::string& tag) {
+    std::string cmd = Quote(POLESTRIKE_BINARY);
+    for (auto& a : args) cmd += " " + Quote(a);
+    return Sh(cmd, tag);
+  }
+
+  // Width and height of a PNG from its header, 0 x 0 when it is none.
+  static std::pair<int, int> PngSize(const fs::path& p) {
+    std::string b = ReadFile(p);
+    if (b.size() < 24 || b.compare(1, 3, "PNG") != 0) return {0, 0};
+    auto be32 = [&](size_t at) {
+      return int((unsigned char)b[at]) << 24 | int((unsigned char)b[at + 1]) << 16 |
+             int((unsigned char)b[at + 2]) << 8 | int((unsigned char)b[at + 3]);
+    };
+    return {be32(16), be32(20)};
+  }
+
+  fs::path dir;
+};
+
+TEST_F(E2eTest, TheSameSeedPlaysTheSameBotRunTwice) {
+  {
+    std::ofstream script(dir / "dumps.txt");
+    for (int i = 0; i < 11; ++i) script << "wait 10\ndump\n";
+  }
+  std::vector<Result> runs;
+  for (const char* save : {"save1", "save2"})
+    runs.push_back(Game({"--headless", "--mode", "classic", "--bot", "--seed", "7", "--frames", "7200", "--script",
+                         "dumps.txt", "--data-dir", save},
+                        save));
+  for (const Result& r : runs) {
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 12u) << r.out;
+  }
+  EXPECT_EQ(runs[0].out, runs[1].out);
+
+  // Two minutes of play: the bot strikes, and the run reaches later levels.
+  const Json& last = runs[0].lines.back();
+  ASSERT_TRUE(last.contains("results")) << last;
+  EXPECT_EQ(last["results"]["mode"], "Classic");
+  std::set<std::string> levels;
+  int bestCache = 0;
+  for (size_t i = 0; i + 1 < runs[0].lines.size(); ++i) {
+    const Json& d = runs[0].lines[i];
+    EXPECT_EQ(d["scene"], "Game");
+    levels.insert(d["level"].get<std::string>());
+    bestCache = std::max(bestCache, std::max(d["cacheScore"].get<int>(), d["score"].get<int>()));
+  }
+  EXPECT_GE(levels.size(), 3u);
+  EXPECT_GT(bestCache, 100);
+  EXPECT_TRUE(fs::exists(dir / "save1" / "save.sav"));
+}
+
+TEST_F(E2eTest, AScriptGoesFromTheFirstStartThroughTheMenuIntoARun) {
+  Result r = Game({"--headless", "--script", std::string(POLESTRIKE_TEST_DIR) + "/fixtures/menu_to_game.txt",
+                   "--data-dir", "save", "--seed", "3"},
+                  "run");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 10u) << r.out;
+  const auto& d = r.lines;
+  EXPECT_EQ(d[0]["scene"], "FirstStart");
+  EXPECT_EQ(d[0]["state"], "Logo");
+  EXPECT_EQ(d[1]["scene"], "Menu");
+  EXPECT_EQ(d[1]["state"], "Login");
+  // The Timed run: begun, the clock counting down, the player where the keys put it (the sites
+  // read 2, 1, 4, 3, 6, 5 from left to right).
+  EXPECT_EQ(d[2]["scene"], "Game");
+  EXPECT_EQ(d[2]["mode"], "Timed");
+  EXPECT_EQ(d[2]["state"], "Game");
+  EXPECT_EQ(d[2]["site"], 4);
+  EXPECT_EQ(d[3]["site"], 6) << "two steps right from the middle pole";
+  EXPECT_EQ(d[4]["dive"]["isDown"], true) << "the down key held dives";
+  EXPECT_EQ(d[4]["dive"]["ani"], "Down");
+  EXPECT_EQ(d[5]["dive"]["isDown"], false);
+  EXPECT_EQ(d[5]["site"], 3) << "a swipe to the left";
+  EXPECT_LT(d[5]["lastTime"].get<double>(), 60.0);
+  EXPECT_TRUE(d[5]["begun"].get<bool>());
+  // Pause, then the resume countdown: paused until it ends, the clock held meanwhile.
+  EXPECT_TRUE(d[6]["paused"].get<bool>());
+  EXPECT_NE(d[6]["views"].dump().find("PauseView"), std::string::npos) << d[6];
+  EXPECT_TRUE(d[7]["paused"].get<bool>());
+  EXPECT_EQ(d[7]["runTime"], d[6]["runTime"]);
+  EXPECT_FALSE(d[8]["paused"].get<bool>());
+  EXPECT_GT(d[8]["runTime"].get<double>(), d[7]["runTime"].get<double>());
+  ASSERT_TRUE(d[9].contains("results"));
+
+  for (const char* shot : {"first.png", "menu.png", "game.png"}) {
+    EXPECT_EQ(PngSize(dir / shot), std::make_pair(540, 960)) << shot;
+    EXPECT_GT(fs::file_size(dir / shot), 50000u) << shot << " is too plain to be a drawn screen";
+  }
+}
+
+TEST_F(E2eTest, BrokenDataStopsTheStartWithOneClearMessage) {
+  fs::copy(POLESTRIKE_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
+  {
+    std::string menu = ReadFile(dir / "assets/scenes/Menu.json");
+    size_t at = menu.find("\"ModeButton\"");
+    ASSERT_NE(at, std::string::npos);
+    menu.replace(at, 12, "\"ModeButtonX\"");
+    std::ofstream(dir / "assets/scenes/Menu.json") << menu;
+  }
+  Result r = Game({"--headless", "--assets", (dir / "assets").string(), "--data-dir", "save"}, "broken");
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.err.find("cannot start"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("Menu.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("ModeButtonX"), std::string::npos) << r.err;
+  EXPECT_TRUE(r.out.empty()) << r.out;
+  EXPECT_FALSE(fs::exists(dir / "save" / "save.sav")) << "nothing is written before the data checks out";
+}
+
+TEST_F(E2eTest, TheRealWindowRunsAndClosesCleanly) {
+#ifndef POLESTRIKE_XVFB_RUN
+  GTEST_SKIP() << "xvfb-run is not installed";
+#else
+  // A Classic run in a window on a virtual display for a few seconds, then the desktop's close.
+  const std::string inner = "\"$0\" --data-dir save --mode classic & p=$!; sleep 4; kill -TERM $p; wait $p";
+  Result r = Sh(std::string(POLESTRIKE_XVFB_RUN) + " -a -s '-screen 0 720x1280x24' sh -c " + Quote(inner) + " " +
+                    Quote(POLESTRIKE_BINARY),
+                "window");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_NE(r.err.find("renderer"), std::string::npos) << r.err;
+  EXPECT_EQ(r.err.find("cannot start"), std::string::npos) << r.err;
+  EXPECT_TRUE(fs::exists(dir / "save" / "save.sav")) << "the first start wrote its defaults";
+#endif
+}
+
+}  // namespace
