@@ -22,6 +22,12 @@ struct State {
   // so anything still holding one from before must neither draw nor free it.
   std::unordered_set<SDL_Texture*> live;
   std::shared_ptr<int> generation = std::make_shared<int>(0);
+  // Textures of earlier renderers that are still held. Their memory went with their renderer and
+  // comes back for new textures; one made at such an address would pass for the old one (drawn by
+  // a stale sprite, never re-rendered by a stale label), so it is parked instead, unused, until the
+  // renderer goes. Shared with the deleters, which may run after this state is gone.
+  std::shared_ptr<std::unordered_set<SDL_Texture*>> stale = std::make_shared<std::unordered_set<SDL_Texture*>>();
+  std::vector<SDL_Texture*> parked;
   std::vector<SDL_Rect> clips;
   std::vector<SDL_Color> colorScratch;
   bool warnedStale = false;
@@ -174,7 +180,10 @@ bool Graphics::InitSoftware(int width, int height) {
 
 void Graphics::Shutdown() {
   State& s = S();
+  // Every texture still in `live` has a holder (deleters take theirs out).
+  s.stale->insert(s.live.begin(), s.live.end());
   s.live.clear();
+  s.parked.clear();
   // Textures still held elsewhere belong to the old renderer: their deleters must not free them.
   s.generation = std::make_shared<int>(*s.generation + 1);
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
@@ -210,6 +219,10 @@ TexturePtr Graphics::CreateTexture(SDL_Surface* surface) {
   State& s = S();
   if (!s.renderer || !surface) return nullptr;
   SDL_Texture* t = SDL_CreateTextureFromSurface(s.renderer, surface);
+  while (t && s.stale->count(t)) {
+    s.parked.push_back(t);
+    t = SDL_CreateTextureFromSurface(s.renderer, surface);
+  }
   if (!t) {
     Log::Error("cannot create a texture: %s", SDL_GetError());
     return nullptr;
@@ -218,8 +231,11 @@ TexturePtr Graphics::CreateTexture(SDL_Surface* surface) {
   SDL_SetTextureScaleMode(t, SDL_ScaleModeLinear);
   s.live.insert(t);
   std::weak_ptr<int> gen = s.generation;
-  return TexturePtr(t, [gen](SDL_Texture* tex) {
-    if (gen.expired()) return;  // its renderer is gone and freed it already
+  return TexturePtr(t, [gen, stale = s.stale](SDL_Texture* tex) {
+    if (gen.expired()) {  // its renderer is gone and freed it already
+      stale->erase(tex);
+      return;
+    }
     S().live.erase(tex);
     SDL_DestroyTexture(tex);
   });

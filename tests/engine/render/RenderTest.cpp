@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "RenderTestUtil.h"
 #include "engine/core/App.h"
 #include "engine/core/Node.h"
@@ -330,6 +332,27 @@ TEST_F(RenderTest, TexturesOfAnEarlierRendererAreSkippedNotUsed) {
   Frame();
   EXPECT_EQ(ScreenPixel(100, 100), GREY);
   r->sprite->texture.reset();  // must not free what the old renderer freed
+}
+
+// The memory of the old renderer's textures is reused by the new one's: a texture still held from
+// before must not pass for the new texture that landed at its address.
+TEST_F(RenderTest, NewTexturesNeverPassForOnesOfAnEarlierRenderer) {
+  SpriteRenderer* r = AddSprite("G");
+  SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA8888);
+  SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
+  std::vector<TexturePtr> old, fresh;
+  for (int i = 0; i < 64; ++i) old.push_back(Graphics::CreateTexture(red));
+  ASSERT_TRUE(Graphics::InitSoftware(200, 200));
+  for (int i = 0; i < 128; ++i) fresh.push_back(Graphics::CreateTexture(red));
+  SDL_FreeSurface(red);
+  int passing = 0;
+  for (auto& t : old) passing += Graphics::IsLive(t.get());
+  EXPECT_EQ(passing, 0);
+  Frame();
+  EXPECT_EQ(ScreenPixel(100, 100), GREY) << "the old green sprite draws nothing, not a new red texture";
+  old.clear();
+  r->sprite->texture.reset();
+  for (auto& t : fresh) EXPECT_TRUE(Graphics::IsLive(t.get()));
 }
 
 }  // namespace
