@@ -257,7 +257,9 @@ TEST(CheckedInAtlases, FramesInsideImagesAndApart) {
     ASSERT_TRUE(fs::exists(json)) << json;
     expectSaneAtlas(json, 2);
     std::ifstream in(json);
-    for (const auto& [frame, f] : nlohmann::json::parse(in).at("frames").items()) {
+    // Kept in a variable: a range-for over a member of the temporary would walk freed nodes.
+    const nlohmann::json doc = nlohmann::json::parse(in);
+    for (const auto& [frame, f] : doc.at("frames").items()) {
       const auto [it, fresh] = owner.emplace(frame, name);
       EXPECT_TRUE(fresh) << frame << " is in both " << it->second << " and " << name;
     }
