@@ -5,6 +5,8 @@
 
 #include "src/app/CommandLine.h"
 #include "src/app/Program.h"
+#include "src/app/Script.h"
+#include "src/demo/Demo.h"
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -17,6 +19,18 @@ int main(int argc, char** argv) {
   if (cl->help) {
     std::fputs(CommandLine::Usage(), stdout);
     return 0;
+  }
+  if (cl->demo) {
+    Script script;
+    if (!cl->script.empty()) {
+      auto loaded = Script::Load(cl->script, error);
+      if (!loaded) {
+        std::fprintf(stderr, "polestrike: %s\n", error.c_str());
+        return 2;
+      }
+      script = std::move(*loaded);
+    }
+    return RunDemo(*cl, script);
   }
   return Program::Run(*cl);
 }

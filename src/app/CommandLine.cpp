@@ -22,6 +22,7 @@ const char* CommandLine::Usage() {
          "  --screenshot FRAME:FILE headless: save a PNG of that frame (repeatable)\n"
          "  --mode classic|timed    start a run of that mode directly in the game scene\n"
          "  --bot                   headless: let a simple bot play the run\n"
+         "  --demo                  the engine demo scene (every kind of widget) instead of the game\n"
          "  --size WxH              window or headless screen size (default 540x960)\n"
          "  --help                  this text\n";
 }
@@ -45,6 +46,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       c.help = true;
     } else if (a == "--bot") {
       c.bot = true;
+    } else if (a == "--demo") {
+      c.demo = true;
     } else if (a == "--script") {
       if (!value(c.script)) return std::nullopt;
     } else if (a == "--data-dir") {
@@ -98,6 +101,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
   }
   if (!c.headless && (!c.script.empty() || c.frames >= 0 || !c.screenshots.empty() || c.bot)) {
     error = "--script, --frames, --screenshot and --bot need --headless";
+    return std::nullopt;
+  }
+  if (c.demo && (!c.mode.empty() || c.bot)) {
+    error = "--demo shows the engine demo scene; it takes neither --mode nor --bot";
     return std::nullopt;
   }
   return c;

@@ -20,6 +20,7 @@ struct CommandLine {
   std::vector<Screenshot> screenshots;
   std::string mode;  // "classic" or "timed": start a run directly
   bool bot = false;
+  bool demo = false;  // the engine demo scene instead of the game
   int width = 540, height = 960;
 
   static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

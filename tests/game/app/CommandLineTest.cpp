@@ -38,6 +38,7 @@ TEST(CommandLine, BadInputGivesAClearError) {
       {{"--size", "10x10"}, "--size needs WIDTHxHEIGHT between 64 and 8192, such as 540x960, not \"10x10\""},
       {{"--fly"}, "unknown option \"--fly\""},
       {{"--frames", "10"}, "--script, --frames, --screenshot and --bot need --headless"},
+      {{"--demo", "--mode", "timed"}, "--demo shows the engine demo scene; it takes neither --mode nor --bot"},
   };
   for (auto& c : cases) {
     std::string err;
