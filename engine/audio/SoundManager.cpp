@@ -224,7 +224,11 @@ std::string ResolvePath(const std::string& file) {
 
 void PruneLive() {
   auto& live = M().live;
-  std::erase_if(live, [](const std::shared_ptr<State>& s) { return s->status == SoundStatus::Stopped; });
+  // Brought up to date first: a sound nobody asks after only learns here that it has ended.
+  std::erase_if(live, [](const std::shared_ptr<State>& s) {
+    Refresh(*s);
+    return s->status == SoundStatus::Stopped;
+  });
 }
 
 bool StartOnDevice(State& st, const Clip& clip, const std::shared_ptr<State>& owner) {

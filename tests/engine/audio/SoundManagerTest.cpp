@@ -1,6 +1,7 @@
 #include "engine/audio/SoundManager.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 #include <fstream>
 #include <string>
@@ -53,6 +54,22 @@ TEST_F(SilentAudio, EffectPlaysForItsClipLengthOnFrameTime) {
   App::Step(2);
   EXPECT_FALSE(c->IsPlaying());
   EXPECT_FLOAT_EQ(c->Position(), 0.5f);
+}
+
+// A headless run plays effects for minutes without asking after them: those that ended are let
+// go, not kept until the next reset.
+TEST_F(SilentAudio, EndedSoundsNobodyAsksAfterAreLetGo) {
+  auto play = [](int frames) {
+    for (int i = 0; i < frames; ++i) {
+      SoundManager::Play("Effect", "Hit1");
+      App::Step();
+    }
+  };
+  play(120);
+  const size_t before = mallinfo2().uordblks;
+  play(3000);
+  const size_t grown = mallinfo2().uordblks - std::min(before, mallinfo2().uordblks);
+  EXPECT_LT(grown, 64u * 1024) << "bytes still held after 3000 sounds of half a second";
 }
 
 TEST_F(SilentAudio, PauseHoldsTheSoundAsPlayingAndFreezesItsTime) {
