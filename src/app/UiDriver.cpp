@@ -43,8 +43,11 @@ std::string UiDriver::Click(engine::Button* button, const std::string& label) {
   engine::Canvas::UpdateAllLayouts();
   engine::Vec2 p;
   if (!ScreenCentre(node, p)) return "the button \"" + label + "\" is not on a canvas";
+  const engine::Vec2 screen = engine::Canvas::ScreenSize();
+  if (p.x < 0 || p.y < 0 || p.x >= screen.x || p.y >= screen.y)
+    return "the button \"" + label + "\" is off the screen";
   engine::Node* hit = engine::EventSystem::Raycast(p);
-  if (!hit) return "the button \"" + label + "\" is off the screen";
+  if (!hit) return "the button \"" + label + "\" takes no touch where it is drawn";
   if (!hit->IsChildOf(node)) return "the button \"" + label + "\" is covered by \"" + hit->Name() + "\"";
   engine::EventSystem::PointerDown(POINTER, p);
   engine::EventSystem::PointerUp(POINTER, p);
