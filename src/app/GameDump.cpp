@@ -117,6 +117,8 @@ GameDump::Json GameDump::Results() {
   SaveManager::Load(SaveKey::PlayCount(), playCount);
   Json r;
   r["mode"] = ToString(GameData::Mode);
+  // Whether the last run ended (its rank is set then) or was still going when the program stopped.
+  r["over"] = GameData::State == GameState::GameOver;
   r["score"] = GameData::Score;
   r["time"] = Rounded(GameData::Time);
   r["bestScore"] = GameData::BestScore;
