@@ -244,6 +244,18 @@ void StoreData::Load() {
     }
     if (!dropped.empty()) engine::Log::Warning("store: dropped saved NOWEQUIP items: %s", dropped.c_str());
   }
+
+  // A line left without an equipped good (a damaged save, or a good gone from the catalogue)
+  // would leave a run without a character or a map, and a Grow line the store could never offer
+  // again: such a line goes back to its free base good.
+  for (GoodData* g : allGood) {
+    if (g->price != 0 || Equipped(g->bigType())) continue;
+    if (std::find(canEquip.begin(), canEquip.end(), g->Name) == canEquip.end()) canEquip.push_back(g->Name);
+    SetEquipped(g->bigType(), g->Name);
+    g->Behavior();
+    engine::Log::Warning("store: no saved good for line %s; using its free good %s", g->bigType().c_str(),
+                         g->Name.c_str());
+  }
 }
 
 void StoreData::Save() {

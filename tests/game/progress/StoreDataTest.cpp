@@ -201,6 +201,8 @@ TEST_F(StoreDataTest, CanBuyLooksAtLevelsTheStoreDoesNotOfferYet) {
   EXPECT_TRUE(StoreData::CanBuy());
 }
 
+// Damaged items are dropped; a line left with nothing equipped falls back to its free good, so
+// that a run always has a character and a map and the store can offer every Grow line again.
 TEST_F(StoreDataTest, SavedEquipmentReadsBackAndDamagedItemsAreDropped) {
   struct Case {
     const char* nowEquip;
@@ -212,10 +214,12 @@ TEST_F(StoreDataTest, SavedEquipmentReadsBackAndDamagedItemsAreDropped) {
     bool logged;
   };
   const Case cases[] = {
-      {"100|D1&1000|R2", "D0&D1&R1&R2", {"100=D1", "1000=R2"}, {"D0", "D1", "R1", "R2"}, "P2", 20, false},
+      {"100|D1&1000|R2", "D0&D1&R1&R2", {"100=D1", "1000=R2", "200=C0", "300=K0", "3000=T0"},
+       {"D0", "D1", "R1", "R2", "C0", "K0", "T0"}, "P2", 20, false},
       // a good that left the catalogue, a broken item, one filed under another line, a line twice
-      {"100|Gone&junk&200|R2&1000|R2&1000|R1&100|D2", "R1&&R2", {"1000=R2", "100=D2"}, {"R1", "R2"}, "P2", 30, true},
-      {"", "", {}, {}, "kept", 0, false},
+      {"100|Gone&junk&200|R2&1000|R2&1000|R1&100|D2", "R1&&R2", {"1000=R2", "100=D2", "200=C0", "300=K0", "3000=T0"},
+       {"R1", "R2", "C0", "K0", "T0"}, "P2", 30, true},
+      {"", "", {"100=D0", "200=C0", "300=K0", "1000=R1", "3000=T0"}, {"D0", "C0", "K0", "R1", "T0"}, "P1", 10, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.nowEquip);
