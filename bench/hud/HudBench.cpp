@@ -22,7 +22,7 @@
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiModule.h"
-#include "src/core/CoreTypes.h"
+#include "src/app/Program.h"
 #include "src/core/EventManager.h"
 #include "src/core/GameData.h"
 #include "src/core/InstanceManager.h"
@@ -30,14 +30,10 @@
 #include "src/core/PlayerData.h"
 #include "src/core/State.h"
 #include "src/field/EnemyEntity.h"
-#include "src/field/FieldTypes.h"
 #include "src/field/GameCanvas.h"
-#include "src/field/HudTypes.h"
 #include "src/progress/LanguageData.h"
-#include "src/progress/ProgressTypes.h"
 #include "src/progress/SettingData.h"
 #include "src/progress/StoreData.h"
-#include "src/screens/ScreenTypes.h"
 
 namespace {
 
@@ -52,15 +48,7 @@ void LoadAssets() {
   if (loaded) return;
   loaded = true;
   engine::Graphics::InitSoftware(540, 960);
-  engine::RegisterRenderComponents();
-  engine::RegisterPhysicsComponents();
-  engine::RegisterUiComponents();
-  engine::RegisterRenderAssetTypes<engine::AssetTypeRegistry>();
-  RegisterCoreTypes();
-  RegisterFieldTypes();
-  RegisterHudTypes();
-  RegisterProgressTypes();
-  RegisterScreenTypes();
+  Program::RegisterComponentTypes();
   engine::AssetLoader::SetRoot(ASSETS);
   engine::Atlases::LoadAll(ASSETS + "/art");
   engine::SoundManager::UseSilentBackend();

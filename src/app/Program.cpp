@@ -128,7 +128,7 @@ int Fail(const std::string& what) {
 
 }  // namespace
 
-void Program::RegisterTypes() {
+void Program::RegisterComponentTypes() {
   engine::RegisterRenderComponents();
   engine::RegisterRenderAssetTypes<engine::AssetTypeRegistry>();
   engine::RegisterUiComponents();
@@ -141,7 +141,10 @@ void Program::RegisterTypes() {
   RegisterScreenTypes();
   RegisterMenuTypes();
   RegisterBotTypes();
+}
 
+void Program::RegisterTypes() {
+  RegisterComponentTypes();
   engine::RegisterInputSystem();
   engine::RegisterUiSystem();
   engine::RegisterPhysics();

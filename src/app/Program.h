@@ -18,6 +18,8 @@ class Program {
  public:
   // Every module's component and data asset types, and the frame systems. Safe to call again.
   static void RegisterTypes();
+  // Only the component and data asset types (what a test of the shipped data needs).
+  static void RegisterComponentTypes();
   // Loads everything under `assetsDir` in dependency order (atlases, sounds, physics layers,
   // service settings, data, prefabs, the build list) and checks every scene and animator.
   // Needs the drawing surface first (atlas textures). Throws StartupError.

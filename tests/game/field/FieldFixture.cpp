@@ -14,7 +14,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiModule.h"
-#include "src/core/CoreTypes.h"
+#include "src/app/Program.h"
 #include "src/core/EventManager.h"
 #include "src/core/GameControl.h"
 #include "src/core/GameData.h"
@@ -22,7 +22,6 @@
 #include "src/core/PlayControl.h"
 #include "src/core/PlayerData.h"
 #include "src/field/EnemyEntity.h"
-#include "src/field/FieldTypes.h"
 #include "src/field/HandleControl.h"
 #include "src/field/Levels.h"
 #include "src/progress/SaveManager.h"
@@ -59,12 +58,7 @@ void LoadFieldAssets() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  engine::RegisterRenderComponents();
-  engine::RegisterPhysicsComponents();
-  engine::RegisterUiComponents();
-  engine::RegisterRenderAssetTypes<engine::AssetTypeRegistry>();
-  RegisterFieldTypes();
-  RegisterCoreTypes();
+  Program::RegisterComponentTypes();
   engine::ComponentRegistry::Register<SpawnProbe>("SpawnProbe");
 
   engine::AssetLoader::SetRoot(ASSETS);

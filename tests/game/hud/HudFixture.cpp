@@ -18,7 +18,7 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiModule.h"
-#include "src/core/CoreTypes.h"
+#include "src/app/Program.h"
 #include "src/core/EventManager.h"
 #include "src/core/GameControl.h"
 #include "src/core/GameData.h"
@@ -26,20 +26,16 @@
 #include "src/core/PlayerData.h"
 #include "src/core/State.h"
 #include "src/field/EnemyEntity.h"
-#include "src/field/FieldTypes.h"
 #include "src/field/GameCanvas.h"
-#include "src/field/HudTypes.h"
 #include "src/field/Levels.h"
 #include "src/progress/DailyData.h"
 #include "src/progress/LanguageData.h"
 #include "src/progress/ProgressNotices.h"
-#include "src/progress/ProgressTypes.h"
 #include "src/progress/RankData.h"
 #include "src/progress/SaveKey.h"
 #include "src/progress/SaveManager.h"
 #include "src/progress/SettingData.h"
 #include "src/progress/StoreData.h"
-#include "src/screens/ScreenTypes.h"
 #include "src/screens/TipPop.h"
 
 namespace hudtest {
@@ -52,15 +48,7 @@ void LoadHudAssets() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  engine::RegisterRenderComponents();
-  engine::RegisterPhysicsComponents();
-  engine::RegisterUiComponents();
-  engine::RegisterRenderAssetTypes<engine::AssetTypeRegistry>();
-  RegisterCoreTypes();
-  RegisterFieldTypes();
-  RegisterHudTypes();
-  RegisterProgressTypes();
-  RegisterScreenTypes();
+  Program::RegisterComponentTypes();
 
   // One drawing surface for the whole process, made before the atlases so that their sprites get
   // textures (screenshots of the HUD draw them).

@@ -23,26 +23,22 @@
 #include "engine/ui/UiModule.h"
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/View.h"
-#include "src/core/CoreTypes.h"
+#include "src/app/Program.h"
 #include "src/core/EventManager.h"
 #include "src/core/GameControl.h"
 #include "src/core/GameData.h"
 #include "src/core/PlayControl.h"
 #include "src/core/PlayerData.h"
-#include "src/field/FieldTypes.h"
 #include "src/field/GameCanvas.h"
-#include "src/field/HudTypes.h"
 #include "src/field/Levels.h"
 #include "src/progress/DailyData.h"
 #include "src/progress/LanguageData.h"
 #include "src/progress/ProgressNotices.h"
-#include "src/progress/ProgressTypes.h"
 #include "src/progress/RankData.h"
 #include "src/progress/SaveKey.h"
 #include "src/progress/SaveManager.h"
 #include "src/progress/SettingData.h"
 #include "src/progress/StoreData.h"
-#include "src/screens/ScreenTypes.h"
 #include "src/screens/TipPop.h"
 #include "src/services/ServiceConfig.h"
 
@@ -56,15 +52,7 @@ void LoadGameAssets() {
   static bool loaded = false;
   if (loaded) return;
   loaded = true;
-  engine::RegisterRenderComponents();
-  engine::RegisterPhysicsComponents();
-  engine::RegisterUiComponents();
-  engine::RegisterRenderAssetTypes<engine::AssetTypeRegistry>();
-  RegisterCoreTypes();
-  RegisterFieldTypes();
-  RegisterHudTypes();
-  RegisterProgressTypes();
-  RegisterScreenTypes();
+  Program::RegisterComponentTypes();
 
   engine::AssetLoader::SetRoot(ASSETS);
   engine::Atlases::LoadAll(ASSETS + "/art");
