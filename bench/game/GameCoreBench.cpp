@@ -32,6 +32,25 @@ void BM_EventManagerDo(benchmark::State& state) {
 }
 BENCHMARK(BM_EventManagerDo);
 
+// Pooled enemies register when they are handed out and unregister when they go back.
+void BM_EventManagerAddRemove(benchmark::State& state) {
+  EventManager::Clear();
+  std::vector<Listener> listeners(30);
+  for (Listener& l : listeners) EventManager::Add(GameEvent::GameStart, &l, &Listener::OnAttack);
+  Listener extra;
+  EventManager::Add(GameEvent::GameStart, &extra, &Listener::OnAttack);  // warm: room for one more
+  EventManager::Remove(GameEvent::GameStart, &extra, &Listener::OnAttack);
+  std::uint64_t before = bench::AllocationCount();
+  for (auto _ : state) {
+    EventManager::Add(GameEvent::GameStart, &extra, &Listener::OnAttack);
+    EventManager::Remove(GameEvent::GameStart, &extra, &Listener::OnAttack);
+  }
+  state.counters["allocs_per_iter"] =
+      double(bench::AllocationCount() - before) / double(state.iterations());
+  EventManager::Clear();
+}
+BENCHMARK(BM_EventManagerAddRemove);
+
 void BM_SaveAsset60Keys(benchmark::State& state) {
   char tmpl[] = "/tmp/polestrike-bench-XXXXXX";
   if (!mkdtemp(tmpl)) {

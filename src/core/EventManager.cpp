@@ -5,8 +5,15 @@ std::unordered_map<GameEvent, std::shared_ptr<const EventManager::List>>& EventM
   return events;
 }
 
+// A raise holds its own reference to the list it runs. When nobody else holds it (no raise is
+// under way), the list is changed in place, reusing its room: pooled objects register and
+// unregister as they come and go, and that must not allocate every time.
 void EventManager::Add(GameEvent e, const EventCallback& action) {
   auto& slot = allEvent()[e];
+  if (slot && slot.use_count() == 1) {
+    const_cast<List&>(*slot).push_back(action);
+    return;
+  }
   auto next = slot ? std::make_shared<List>(*slot) : std::make_shared<List>();
   next->push_back(action);
   slot = std::move(next);
@@ -18,6 +25,11 @@ void EventManager::Remove(GameEvent e, const EventCallback& action) {
   const List& old = *found->second;
   for (size_t i = old.size(); i-- > 0;) {
     if (old[i] == action) {
+      if (found->second.use_count() == 1) {
+        List& own = const_cast<List&>(old);
+        own.erase(own.begin() + std::ptrdiff_t(i));
+        return;
+      }
       auto next = std::make_shared<List>(old);
       next->erase(next->begin() + std::ptrdiff_t(i));
       found->second = std::move(next);
