@@ -15,7 +15,6 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Animator.h"
-#include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
@@ -49,13 +48,8 @@ void LoadAssets() {
   loaded = true;
   engine::Graphics::InitSoftware(540, 960);
   Program::RegisterComponentTypes();
-  engine::AssetLoader::SetRoot(ASSETS);
-  engine::Atlases::LoadAll(ASSETS + "/art");
   engine::SoundManager::UseSilentBackend();
-  engine::SoundManager::LoadDatabases(ASSETS + "/sounds/databases.json");
-  engine::AssetLoader::LoadDataDir(ASSETS + "/data");
-  for (const char* dir : {"player", "enemy", "effect", "ui", "field"})
-    engine::AssetLoader::LoadPrefabDir(ASSETS + "/prefabs/" + dir);
+  Program::LoadContent(ASSETS);
 }
 
 // The game scene without its level trees running: camera, pool, field, run controller, HUD.

@@ -152,17 +152,28 @@ void Program::RegisterTypes() {
   engine::RegisterRenderSystem();
 }
 
-void Program::LoadAssets(const std::string& assetsDir) {
+void Program::LoadContent(const std::string& assetsDir) {
   using engine::AssetLoader;
   try {
     if (!fs::is_directory(assetsDir)) throw StartupError("the assets folder " + assetsDir + " does not exist");
     AssetLoader::SetRoot(assetsDir);
     engine::Atlases::LoadAll(AssetLoader::Path("art"));
     engine::SoundManager::LoadDatabases(AssetLoader::Path("sounds/databases.json"));
-    engine::Physics2D::LoadLayerMatrix(AssetLoader::Path("config/physics.json"));
-    ServiceConfig::Load(AssetLoader::Path("config/services.json"));
     AssetLoader::LoadDataDir(AssetLoader::Path("data"));
     LoadPrefabs(AssetLoader::Path("prefabs"));
+  } catch (const StartupError&) {
+    throw;
+  } catch (const std::exception& e) {
+    throw StartupError(e.what());
+  }
+}
+
+void Program::LoadAssets(const std::string& assetsDir) {
+  using engine::AssetLoader;
+  LoadContent(assetsDir);
+  try {
+    engine::Physics2D::LoadLayerMatrix(AssetLoader::Path("config/physics.json"));
+    ServiceConfig::Load(AssetLoader::Path("config/services.json"));
     AssetLoader::LoadBuildList(AssetLoader::Path("scenes/build.json"));
     ReadBuildList(AssetLoader::Path("scenes/build.json"));
     if (Scenes().size() <= size_t(GAME_SCENE))

@@ -20,6 +20,9 @@ class Program {
   static void RegisterTypes();
   // Only the component and data asset types (what a test of the shipped data needs).
   static void RegisterComponentTypes();
+  // The shipped content alone: atlases, sound databases, data files and every prefab folder.
+  // Needs the drawing surface first. Throws StartupError.
+  static void LoadContent(const std::string& assetsDir);
   // Loads everything under `assetsDir` in dependency order (atlases, sounds, physics layers,
   // service settings, data, prefabs, the build list) and checks every scene and animator.
   // Needs the drawing surface first (atlas textures). Throws StartupError.

@@ -12,7 +12,6 @@
 #include "engine/input/Input.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Animator.h"
-#include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
@@ -53,13 +52,8 @@ void LoadHudAssets() {
   // One drawing surface for the whole process, made before the atlases so that their sprites get
   // textures (screenshots of the HUD draw them).
   engine::Graphics::InitSoftware(540, 960);
-  engine::AssetLoader::SetRoot(ASSETS);
-  engine::Atlases::LoadAll(ASSETS + "/art");
   engine::SoundManager::UseSilentBackend();
-  engine::SoundManager::LoadDatabases(ASSETS + "/sounds/databases.json");
-  engine::AssetLoader::LoadDataDir(ASSETS + "/data");
-  for (const char* dir : {"player", "enemy", "effect", "ui"})
-    engine::AssetLoader::LoadPrefabDir(ASSETS + "/prefabs/" + dir);
+  Program::LoadContent(ASSETS);
 }
 
 void HudTest::SetUp() {

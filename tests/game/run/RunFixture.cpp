@@ -14,7 +14,6 @@
 #include "engine/net/Http.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/render/Animator.h"
-#include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
@@ -54,13 +53,8 @@ void LoadGameAssets() {
   loaded = true;
   Program::RegisterComponentTypes();
 
-  engine::AssetLoader::SetRoot(ASSETS);
-  engine::Atlases::LoadAll(ASSETS + "/art");
   engine::SoundManager::UseSilentBackend();
-  engine::SoundManager::LoadDatabases(ASSETS + "/sounds/databases.json");
-  engine::AssetLoader::LoadDataDir(ASSETS + "/data");
-  for (const char* folder : {"player", "enemy", "effect", "ui", "field"})
-    engine::AssetLoader::LoadPrefabDir(ASSETS + "/prefabs/" + folder);
+  Program::LoadContent(ASSETS);
 }
 
 void RunTest::SetUp() {
