@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "AppVersion.h"
+
 #include "src/app/CommandLine.h"
 #include "src/app/Program.h"
 #include "src/app/Script.h"
@@ -15,6 +17,10 @@ int main(int argc, char** argv) {
   if (!cl) {
     std::fprintf(stderr, "polestrike: %s\n%s", error.c_str(), CommandLine::Usage());
     return 2;
+  }
+  if (cl->version) {
+    std::printf("polestrike %s\n", APP_VERSION);
+    return 0;
   }
   if (cl->help) {
     std::fputs(CommandLine::Usage(), stdout);

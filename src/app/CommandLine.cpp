@@ -24,6 +24,7 @@ const char* CommandLine::Usage() {
          "  --bot                   headless: let a simple bot play the run\n"
          "  --demo                  the engine demo scene (every kind of widget) instead of the game\n"
          "  --size WxH              window or headless screen size (default 540x960)\n"
+         "  --version               print the version and stop\n"
          "  --help                  this text\n";
 }
 
@@ -44,6 +45,8 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       c.headless = true;
     } else if (a == "--help" || a == "-h") {
       c.help = true;
+    } else if (a == "--version") {
+      c.version = true;
     } else if (a == "--bot") {
       c.bot = true;
     } else if (a == "--demo") {

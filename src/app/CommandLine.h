@@ -12,6 +12,7 @@ struct CommandLine {
   };
   bool headless = false;
   bool help = false;
+  bool version = false;
   std::string script;
   long long frames = -1;  // headless: frames to run; -1 = until the script ends (or 600 without one)
   std::optional<unsigned long long> seed;

@@ -190,3 +190,9 @@ TEST_F(E2eTest, TheRealWindowRunsAndClosesCleanly) {
 }
 
 }  // namespace
+
+TEST_F(E2eTest, VersionPrintsTheBuildsOneVersionString) {
+  Result r = Game({"--version"}, "version");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, std::string("polestrike ") + POLESTRIKE_VERSION + "\n");
+}
