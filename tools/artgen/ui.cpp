@@ -274,6 +274,72 @@ void leafPattern(cairo_t* cr) {
         drawBambooLeaf(cr, l.at + P{dx * 512.0, dy * 512.0}, l.len, l.len * 0.28, l.ang, l.c, 3);
 }
 
+// The message overlay and the result screen: badges, the shop hint's bubble, record tags, the
+// settings button and the glows behind rewards and records.
+void addOverlayUi(Sheet& ui) {
+  // Red notice dot with an exclamation mark (store and task badges).
+  ui.add("badge_new", 72, 72, 0.5, 0.5, [](cairo_t* cr) {
+    shape(cr, [](cairo_t* k) { ellipsePath(k, 36, 36, 30, 30); }, Look{hex(0xff4f5a), hex(0xd8323f), 4.5});
+    cairo_save(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_new_path(cr);
+    roundRectPath(cr, 31, 15, 10, 26, 5);
+    ellipsePath(cr, 36, 50, 5.5, 5.5);
+    cairo_fill(cr);
+    cairo_restore(cr);
+  });
+  // Record tag: a red pill with a light rim; the word on it is a label.
+  ui.add("tag_red", 200, 84, 0.5, 0.5, [](cairo_t* cr) {
+    shape(cr, [](cairo_t* k) { roundRectPath(k, 5, 5, 190, 74, 37); }, Look{hex(0xff4f5a), hex(0xe0343f), 4.5, kInk, 0.1, 270, false});
+    cairo_new_path(cr);
+    roundRectPath(cr, 22, 13, 156, 16, 8);
+    cairo_set_source_rgba(cr, 1, 1, 1, 0.35);
+    cairo_fill(cr);
+  }, SpriteOpts{B{42, 40, 42, 40}});
+  // Speech bubble pointing down at what it is about (the shop hint).
+  ui.add("bubble", 420, 180, 0.5, 0.5, [](cairo_t* cr) {
+    auto path = [](cairo_t* k) {
+      cairo_new_sub_path(k);
+      const double x = 8, y = 8, w = 404, h = 130, r = 40;
+      cairo_arc(k, x + r, y + r, r, kPi, 1.5 * kPi);
+      cairo_arc(k, x + w - r, y + r, r, 1.5 * kPi, 2 * kPi);
+      cairo_arc(k, x + w - r, y + h - r, r, 0, 0.5 * kPi);
+      cairo_line_to(k, 236, y + h);
+      cairo_line_to(k, 210, 172);
+      cairo_line_to(k, 184, y + h);
+      cairo_arc(k, x + r, y + h - r, r, 0.5 * kPi, kPi);
+      cairo_close_path(k);
+    };
+    shape(cr, path, Look{hex(0xffffff), hex(0xeef1f8), 4.5, kInk, 0.06, 270, false});
+  });
+  ui.add("btn_setting", 160, 160, 0.5, 0.5, [](cairo_t* cr) {
+    roundButton(cr, 160, hex(0x3f9cff));
+    drawGear(cr, P{80, 76}, 38, hex(0xffffff));
+  });
+  ui.add("glow", 256, 256, 0.5, 0.5, [](cairo_t* cr) { glow(cr, 128, 128, 126, hex(0xfff2a8), 0.9); });
+  // Sun rays behind a record: alternating soft wedges that fade towards the rim.
+  ui.add("rays", 512, 512, 0.5, 0.5, [](cairo_t* cr) {
+    cairo_save(cr);
+    cairo_new_path(cr);
+    const int rays = 14;
+    for (int i = 0; i < rays; ++i) {
+      const double a0 = (i * 360.0 / rays) * kPi / 180, a1 = a0 + (180.0 / rays) * kPi / 180;
+      cairo_move_to(cr, 256, 256);
+      cairo_arc(cr, 256, 256, 254, a0, a1);
+      cairo_close_path(cr);
+    }
+    cairo_clip(cr);
+    cairo_pattern_t* g = cairo_pattern_create_radial(256, 256, 20, 256, 256, 254);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 0.93, 0.55, 0.85);
+    cairo_pattern_add_color_stop_rgba(g, 0.6, 1, 0.85, 0.35, 0.45);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 0.8, 0.3, 0);
+    cairo_set_source(cr, g);
+    cairo_paint(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
+  });
+}
+
 }  // namespace
 
 void addUi(Sheet& ui) {
@@ -513,6 +579,8 @@ void addUi(Sheet& ui) {
       cairo_close_path(k);
     }, 6);
   });
+
+  addOverlayUi(ui);
 
   ui.add("hp_full", 96, 96, 0.5, 0.5, [](cairo_t* cr) { heart(cr, 48, 84, hex(0xff4f6a), false); });
   ui.add("hp_empty", 96, 96, 0.5, 0.5, [](cairo_t* cr) { heart(cr, 48, 84, hex(0xff4f6a), true); });
