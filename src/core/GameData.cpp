@@ -15,6 +15,7 @@ void GameData::InitData() {
   DiamondAdd = 0;
   NowRank = 0;
   EnemySpeedRatio = 1;
+  IsOver = false;
 
   PlayerData::InitData();
 

@@ -24,6 +24,8 @@ struct GameData {
   static inline std::int32_t hurtAddTime = 0;
   static inline bool IsPause = false;
   static inline bool IsComboFull = false;
+  // The run has ended and its results are recorded: strikes no longer score, until the next run.
+  static inline bool IsOver = false;
   static inline float PosYMin = 0;
   static inline float PosYMax = 0;
   static inline float EnemySpeedRatio = 1;

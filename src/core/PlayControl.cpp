@@ -114,13 +114,16 @@ void PlayControl::GameStart(bool again) {
 }
 
 void PlayControl::OpenGuild() {
-  // The tutorial's navigation listens for this event by name and begins the level when it
-  // closes. A scene without it must not leave the run waiting for ever: the level begins now.
-  if (engine::UiEvents::ListenerCount(GUILD_EVENT) == 0) {
-    LevelBeginSure();
+  // The tutorial listens for this event by name; it stores the flag and begins the level when it
+  // closes.
+  if (engine::UiEvents::ListenerCount(GUILD_EVENT) > 0) {
+    engine::UiEvents::Send(GUILD_EVENT);
     return;
   }
-  engine::UiEvents::Send(GUILD_EVENT);
+  // No tutorial in the scene: the first run counts as taught, and the run takes the ordinary
+  // way, with the support offer, so the next run does not come here again.
+  SaveManager::Save(SaveKey::Guild(), true);
+  LevelBegin();
 }
 
 void PlayControl::LevelBegin() {
@@ -380,6 +383,10 @@ void PlayControl::Revive() {
 }
 
 void PlayControl::GameOverSure() {
+  // Every record of the run holds the score the player sees: the open chain is banked first,
+  // whichever hurt listener ran before this one, and a time-out banks it too.
+  if (GameCanvas::Instance) GameCanvas::Instance->RemoveCombo();
+  GameData::IsOver = true;
   EventManager::Do(GameEvent::GameOver);
   if (LevelEntity* level = runningLevel_.Get()) level->End();
   if (GameData::OverScore()) {

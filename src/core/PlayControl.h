@@ -58,8 +58,8 @@ class PlayControl : public engine::Component {
   engine::Routine ScreenShot();
   engine::Routine UpdateScore();
 
-  // The UI events the run sends. The tutorial's navigation listens for GUILD_EVENT by name; with
-  // no such listener in the scene the level begins at once instead of waiting for the tutorial.
+  // The UI events the run sends. The tutorial listens for GUILD_EVENT by name and takes over the
+  // first Classic run; with no such listener the flag is stored and the run goes on to LevelBegin.
   static constexpr const char* GUILD_EVENT = "OpenGuild";
   static constexpr const char* RESULT_EVENT = "OpenResult";
   // The last game over's picture of the field without the user interface (RGB24), for sharing

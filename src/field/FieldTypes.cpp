@@ -1,6 +1,7 @@
 #include "src/field/FieldTypes.h"
 
 #include "engine/assets/AssetLoader.h"
+#include "engine/core/Node.h"
 #include "engine/core/Registry.h"
 #include "src/field/EnemyEntity.h"
 #include "src/field/EnemyExit.h"
@@ -9,6 +10,7 @@
 #include "src/field/Levels.h"
 #include "src/field/PlayerEntity.h"
 #include "src/field/SkillAround.h"
+#include "src/progress/TaskData.h"
 #include "src/util/AutoHide.h"
 
 void RegisterFieldTypes() {
@@ -28,4 +30,7 @@ void RegisterFieldTypes() {
 
   engine::AssetTypeRegistry::Register<EnemyGroup>("EnemyGroup");
   engine::AssetTypeRegistry::Register<LevelData>("LevelData");
+
+  // The strike tasks read the struck enemy's name, which is its pool name.
+  TaskTarget::NameOf = [](const EnemyEntity* enemy) { return enemy->GetNode()->Name(); };
 }

@@ -453,6 +453,8 @@ void GameCanvas::InitCombo() {
 }
 
 void GameCanvas::AddCombo() {
+  // A strike after the run end would open a chain that nothing banks any more.
+  if (GameData::IsOver) return;
   GameData::Combo += comboCumsum + 1;
   comboCumsum += ConstValue::COMBO_ADD;
   ComboData();
@@ -553,6 +555,7 @@ void GameCanvas::InitScore() {
 }
 
 void GameCanvas::RefreshScore() {
+  if (GameData::IsOver) return;
   Tweens::Complete(TAG_CHAIN_SCORE);
   int base = PlayerData::target ? PlayerData::target->score : 0;
   bool crit = GameTool::LBRandom(StoreData::Crit);

@@ -16,6 +16,8 @@
 #include "src/field/GameCanvas.h"
 #include "src/field/Levels.h"
 #include "src/progress/DailyData.h"
+#include "src/progress/SaveKey.h"
+#include "src/progress/SaveManager.h"
 #include "src/progress/StoreData.h"
 #include "src/progress/TaskData.h"
 #include "src/screens/TipPop.h"
@@ -45,8 +47,10 @@ TEST_F(StartTest, TheOpeningOfARunDependsOnTheModeTheTutorialAndTheBalance) {
   const Case cases[] = {
       {"first Classic run opens the tutorial instead of the offer", GameMode::Classic, false, 50, true,
        Opening::Tutorial},
-      {"first Classic run without a tutorial screen begins the level", GameMode::Classic, false, 50, false,
-       Opening::Level},
+      {"first Classic run without a tutorial screen: the offer, as any later run", GameMode::Classic, false, 50,
+       false, Opening::Offer},
+      {"first Classic run without a tutorial screen or the offer's price: the level", GameMode::Classic, false,
+       49, false, Opening::Level},
       {"49 diamonds and no video: no offer", GameMode::Classic, true, 49, true, Opening::Level},
       {"50 diamonds: the offer", GameMode::Classic, true, 50, true, Opening::Offer},
       {"Timed never shows the tutorial", GameMode::Timed, false, 49, true, Opening::Level},
@@ -71,6 +75,11 @@ TEST_F(StartTest, TheOpeningOfARunDependsOnTheModeTheTutorialAndTheBalance) {
     EXPECT_EQ(tutorialOpened, c.expected == Opening::Tutorial ? 1 : 0);
     EXPECT_EQ(PopShown(), c.expected == Opening::Offer);
     EXPECT_EQ(pc->isBegin, c.expected == Opening::Level);
+    // The tutorial stores its flag when it closes; with none in the scene the run stores it, so
+    // only the first Classic run comes this way.
+    bool flag = false;
+    SaveManager::Load(SaveKey::Guild(), flag);
+    EXPECT_EQ(flag, c.guildSeen || (c.mode == GameMode::Classic && !c.tutorialInScene));
     if (c.expected == Opening::Level) {
       EXPECT_EQ(LevelEntity::Instance, ModeLevel());
       EXPECT_TRUE(LevelEntity::Instance->GetNode()->ActiveSelf());
