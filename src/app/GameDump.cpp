@@ -94,8 +94,11 @@ void GameDump::Fill(Json& j) {
   j["combo"] = GameCanvas::Instance ? GameCanvas::Instance->comboLv : "";
   j["diamonds"] = StoreData::Diamond;
   j["site"] = PlayerData::site;
-  j["dive"] = {{"ani", AniName(PlayerData::ani)},
-               {"isDown", HandleControl::Instance ? HandleControl::Instance->isDown : false}};
+  HandleControl* hc = HandleControl::Instance;
+  int trails = 0;  // dive trails still following the player
+  if (hc && hc->trailRoot)
+    for (int i = 0; i < hc->trailRoot->ChildCount(); ++i) trails += hc->trailRoot->Child(i)->ActiveSelf();
+  j["dive"] = {{"ani", AniName(PlayerData::ani)}, {"isDown", hc ? hc->isDown : false}, {"trails", trails}};
   j["states"] = PlayerData::nowState;
   std::vector<EnemyEntity*> live;
   LiveEnemies(live);

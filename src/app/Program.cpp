@@ -224,10 +224,8 @@ int Program::Run(const CommandLine& cl) {
     engine::Graphics::SetBeforeCapture([] { engine::RenderSystem::RenderFrame(); });
   } else {
     if (!engine::Graphics::InitWindow(cl.width, cl.height, "polestrike")) return Fail("no window could be opened");
-    if (!engine::SoundManager::InitDevice()) {
-      engine::Log::Warning("no audio device could be opened; the game runs without sound");
-      engine::SoundManager::UseSilentBackend();
-    }
+    // The sound manager says once why there is no sound; the game then runs silent.
+    if (!engine::SoundManager::InitDevice()) engine::SoundManager::UseSilentBackend();
   }
 
   int rc = 0;

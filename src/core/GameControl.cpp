@@ -61,7 +61,15 @@ void GameControl::Awake() {
   GameData::loadTexture = loadTexture;
   // Without a language the first-start screen stays and asks for one.
   if (SettingData::Setting_Langage != -1) {
-    ChooseLanguage(SettingData::Setting_Langage);
+    int index = SettingData::Setting_Langage;
+    // An index past the tables (an edited save, or a table that left the game) would show raw
+    // text ids: the first language stands in.
+    if (index < 0 || index >= int(language.size())) {
+      engine::Log::Warning("saved language %d does not exist (%d tables); using the first", index,
+                           int(language.size()));
+      index = 0;
+    }
+    ChooseLanguage(index);
     engine::SceneManager::LoadScene(MENU_SCENE);
   }
 }

@@ -61,6 +61,9 @@ void HandleControl::OnDestroy() {
 }
 
 void HandleControl::Init() {
+  // A dive the last run ended in goes with its trail.
+  if (isDown) ChangeIdle();
+  engine::Tweens::Kill(TAG_IDLE);
   if (touchEffect) touchEffect->SetActive(false);
   if (playerRoot) {
     playerRoot->SetLocalPosition(engine::Vec3::Zero());
@@ -191,6 +194,8 @@ void HandleControl::DoDown() {
 }
 
 void HandleControl::CreateTrail() {
+  // A dive started again while one runs (a key and a finger) keeps one trail.
+  RecycleTrail();
   if (StoreData::Trail.empty() || !InstanceManager::Instance) return;
   engine::Node* trail = InstanceManager::Instance->GetRes(ResourceType::Effect, StoreData::Trail);
   if (!trail) return;
@@ -238,7 +243,9 @@ void HandleControl::Control() {
   switch (t.phase) {
     case engine::TouchPhase::Began:
       isMove = false;
-      isDown = false;
+      // A new touch ends any dive, the key's too: the touch holds the dive from now on.
+      if (isDown) ChangeIdle();
+      keyDive = false;
       inUI = engine::EventSystem::CurrentSelected() != nullptr;
       PlaceMarker(t.position);
       break;

@@ -84,6 +84,14 @@ void RankData::LoadOne(GameMode mode, std::vector<Detail>& list) {
     list.push_back(std::move(d));
   }
   if (dropped) engine::Log::Warning("ranking: dropped %d damaged entries of saved %s", dropped, Key(mode).c_str());
+  // An edited list may hold more than the ranking keeps: the best ones stay, as a run's insert
+  // would leave them.
+  if (int(list.size()) > MAX) {
+    engine::Log::Warning("ranking: saved %s holds %d entries; the best %d are kept", Key(mode).c_str(),
+                         int(list.size()), MAX);
+    std::stable_sort(list.begin(), list.end(), [](const Detail& a, const Detail& b) { return a.score > b.score; });
+    list.resize(size_t(MAX));
+  }
 }
 
 void RankData::Save(GameMode mode, const std::vector<Detail>& list) {

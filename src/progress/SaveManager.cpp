@@ -374,11 +374,14 @@ void SaveManager::LoadAsset() {
     // The skipped lines would be gone at the next write: keep the file as it was.
     std::string bad = BadFilePath(path);
     std::string keepError;
-    std::string kept = AtomicWrite(bad, content, keepError) ? "original kept as " + bad
-                                                            : "original could not be kept: " + keepError;
+    const bool keptAside = AtomicWrite(bad, content, keepError);
+    std::string kept = keptAside ? "original kept as " + bad : "original could not be kept: " + keepError;
     engine::Log::Warning("save file %s: %d damaged line(s) skipped (first: line %d, %s), %d repeated "
                          "key(s) took their last value; %s",
                          path.c_str(), skipped, firstBad, firstReason, duplicates, kept.c_str());
+    // The repaired file at once, so the next start finds no damage and keeps no second copy. Only
+    // with the original safe aside: its skipped lines are in that copy alone.
+    if (keptAside) SaveAsset();
   }
 }
 

@@ -6,17 +6,18 @@
 namespace {
 
 // A stored number that does not read as one, or lies outside min..max, is damage: the setting
-// keeps its value, and the log says so. A missing key reads as `missing`.
-void LoadInt(const char* key, std::int32_t& field, std::int32_t missing, int min, int max) {
-  std::string text;
-  SaveManager::Load(key, text);
+// takes `fallback`, and the log says so. A missing key reads as `missing`.
+void LoadInt(const char* key, std::int32_t& field, std::int32_t missing, std::int32_t fallback, int min, int max) {
   if (!SaveManager::Contain(key)) {
     field = missing;
     return;
   }
+  std::string text;
+  SaveManager::Load(key, text);
   int v = 0;
   if (!SaveManager::ParseInt(text, v) || v < min || v > max) {
-    engine::Log::Warning("settings: saved %s is damaged; kept %d", key, int(field));
+    engine::Log::Warning("settings: saved %s is damaged; using %d", key, int(fallback));
+    field = fallback;
     return;
   }
   field = v;
@@ -39,9 +40,12 @@ void SettingData::Load() {
   SaveManager::Load("SET_T", Setting_Time);
   SaveManager::Load("SET_V", Setting_VFX);
   SaveManager::Load("SET_S", Setting_Shake);
-  LoadInt("SET_H", Setting_Handle, 0, 1, 4);
-  // Whether the index names a table is the language choice's to judge.
-  LoadInt("SET_L", Setting_Langage, 0, -1, 1 << 20);
+  // No scheme at all (a save older than the setting) is the swipe scheme too: scheme 0 would
+  // leave every swipe ignored.
+  LoadInt("SET_H", Setting_Handle, 1, 1, 1, 4);
+  // Damage asks for the language again. Whether the index names a table is the start-up's to
+  // judge.
+  LoadInt("SET_L", Setting_Langage, 0, -1, -1, 1 << 20);
   if (SaveManager::Contain("SET_SEN")) {
     std::string text;
     SaveManager::Load("SET_SEN", text);
@@ -49,9 +53,10 @@ void SettingData::Load() {
     // The slider gives 0..1; beyond it the swipe threshold would turn negative.
     if (SaveManager::ParseFloat(text, v) && v >= 0 && v <= 1)
       Setting_Sensitivity = v;
-    else
-      engine::Log::Warning("settings: saved SET_SEN is not a number from 0 to 1; kept %g",
-                           double(Setting_Sensitivity));
+    else {
+      Setting_Sensitivity = 0.5f;
+      engine::Log::Warning("settings: saved SET_SEN is not a number from 0 to 1; using 0.5");
+    }
   } else {
     Setting_Sensitivity = 0.5f;
   }

@@ -1,87 +1,11 @@
-#include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
 #include <algorithm>
-#include <nlohmann/json.hpp>
 #include <set>
-#include <sstream>
-#include <string>
-#include <vector>
 
-namespace fs = std::filesystem;
-using Json = nlohmann::json;
+#include "E2eFixture.h"
 
 namespace {
 
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream ss;
-  ss << in.rdbuf();
-  return ss.str();
-}
-
-struct Result {
-  int exitCode = -1;
-  std::string out, err;
-  std::vector<Json> lines;  // stdout, one JSON document per line
-};
-
-// A folder of the test's own, removed afterwards.
-class E2eTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("polestrike_e2e_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
-
-  // Runs a shell command line in the test's folder.
-  Result Sh(const std::string& command, const std::string& tag) {
-    const fs::path out = dir / (tag + ".out"), err = dir / (tag + ".err");
-    std::string line = "cd " + Quote(dir.string()) + " && SDL_AUDIODRIVER=dummy " + command + " >" +
-                       Quote(out.string()) + " 2>" + Quote(err.string());
-    int status = std::system(line.c_str());
-    Result r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    r.out = ReadFile(out);
-    r.err = ReadFile(err);
-    std::istringstream lines(r.out);
-    for (std::string l; std::getline(lines, l);)
-      if (!l.empty()) r.lines.push_back(Json::parse(l, nullptr, false));
-    return r;
-  }
-  Result Game(const std::vector<std::string>& args, const std::string& tag) {
-    std::string cmd = Quote(POLESTRIKE_BINARY);
-    for (auto& a : args) cmd += " " + Quote(a);
-    return Sh(cmd, tag);
-  }
-
-  // Width and height of a PNG from its header, 0 x 0 when it is none.
-  static std::pair<int, int> PngSize(const fs::path& p) {
-    std::string b = ReadFile(p);
-    if (b.size() < 24 || b.compare(1, 3, "PNG") != 0) return {0, 0};
-    auto be32 = [&](size_t at) {
-      return int((unsigned char)b[at]) << 24 | int((unsigned char)b[at + 1]) << 16 |
-             int((unsigned char)b[at + 2]) << 8 | int((unsigned char)b[at + 3]);
-    };
-    return {be32(16), be32(20)};
-  }
-
-  fs::path dir;
-};
+using namespace e2e;
 
 TEST_F(E2eTest, TheSameSeedPlaysTheSameBotRunTwice) {
   {

@@ -17,6 +17,7 @@
 #include "src/core/PlayControl.h"
 #include "src/field/GameCanvas.h"
 #include "src/field/Levels.h"
+#include "src/progress/LanguageData.h"
 #include "src/progress/SaveKey.h"
 #include "src/progress/TaskData.h"
 #include "src/screens/TipPop.h"
@@ -210,6 +211,36 @@ TEST_F(PlayTest, AFirstClassicRunWithoutATutorialOffersSupportAndIsTheFirstOnlyO
   ASSERT_EQ(UiDriver::Click(TipPop::Instance->backButton, "Back"), "");
   ASSERT_TRUE(StepUntil([] { return PlayControl::Instance->isBegin; }));
   EXPECT_EQ(StoreData::Diamond, 60);
+}
+
+TEST_F(PlayTest, DamagedSettingsAndAnOverlongRankingStartAsAPlayerExpects) {
+  // An edited save: a language past the tables, a sensitivity that is no number, no control
+  // scheme, and a Classic ranking of 150 entries in no order.
+  std::string rank;
+  for (int i = 1; i <= 150; ++i)
+    rank += (i > 1 ? "|" : "") + std::string("AI ") + std::to_string(i) + "&P1&2025/1/1 0:00:00&" +
+            std::to_string((i * 37) % 150 * 10 + 1000) + "&60";
+  WriteSave("SET_L,7\nSET_SEN,fast\nRANK0," + rank + "\n");
+  engine::SceneManager::LoadSceneNow(0);
+  ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Menu"; }));
+  engine::App::Step(2);
+
+  ASSERT_NE(GameData::language, nullptr);
+  EXPECT_EQ(GameData::language->Name, "English");
+  engine::Node* label = engine::SceneManager::Active().Find("Canvas/Classic/Label");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->GetComponent<engine::Text>()->GetText(), "Classic") << "a text, not its id";
+  EXPECT_FLOAT_EQ(SettingData::Setting_Sensitivity, 0.5f);
+  EXPECT_EQ(SettingData::Setting_Handle, 1);
+
+  // The best hundred stay, best first; a run scoring below them all is not ranked.
+  const auto& list = RankData::localClassic;
+  ASSERT_EQ(list.size(), 100u);
+  EXPECT_EQ(list.front().score, 2490);
+  EXPECT_EQ(list.back().score, 1500);
+  RankData::AddRank("P1", 1200, GameMode::Classic, 30);
+  EXPECT_EQ(GameData::NowRank, 0);
+  EXPECT_EQ(list.size(), 100u);
 }
 
 }  // namespace

@@ -36,22 +36,24 @@ TEST_F(SettingDataTest, MissingAndDamagedValues) {
     bool music;
     bool logged;
   };
-  // Process-start values before each Load: handle 1, language -1, sensitivity 0, music on.
+  // Process-start values before each Load: handle 1, language -1, sensitivity 0, music on. A
+  // missing scheme is the swipe scheme; damage falls back to the default.
   const Case cases[] = {
-      {"SET_SEN", nullptr, 0, 0, 0.5f, false, false},  // an older save without the sensitivity
-      {"SET_M", nullptr, 0, 0, 0.5f, false, false},    // a missing switch reads as off
-      {"SET_SEN", "0.25", 0, 0, 0.25f, false, false},
-      {"SET_SEN", "abc", 0, 0, 0.0f, false, true},     // damaged: keeps its value
-      {"SET_SEN", "1", 0, 0, 1.0f, false, false},
-      {"SET_SEN", "1.5", 0, 0, 0.0f, false, true},     // beyond the slider
-      {"SET_SEN", "-0.25", 0, 0, 0.0f, false, true},
+      {"SET_SEN", nullptr, 1, 0, 0.5f, false, false},  // an older save without the sensitivity
+      {"SET_M", nullptr, 1, 0, 0.5f, false, false},    // a missing switch reads as off
+      {"SET_SEN", "0.25", 1, 0, 0.25f, false, false},
+      {"SET_SEN", "abc", 1, 0, 0.5f, false, true},
+      {"SET_SEN", "1", 1, 0, 1.0f, false, false},
+      {"SET_SEN", "1.5", 1, 0, 0.5f, false, true},     // beyond the slider
+      {"SET_SEN", "-0.25", 1, 0, 0.5f, false, true},
       {"SET_H", "3", 3, 0, 0.5f, false, false},
       {"SET_H", "x", 1, 0, 0.5f, false, true},
       {"SET_H", "9", 1, 0, 0.5f, false, true},         // no such control scheme
-      {"SET_L", "-1", 0, -1, 0.5f, false, false},
-      {"SET_L", "1e3", 0, -1, 0.5f, false, true},
-      {"SET_M", "true", 0, 0, 0.5f, false, false},     // only "1" is on
-      {"SET_M", "1", 0, 0, 0.5f, true, false},
+      {"SET_H", "0", 1, 0, 0.5f, false, true},
+      {"SET_L", "-1", 1, -1, 0.5f, false, false},
+      {"SET_L", "1e3", 1, -1, 0.5f, false, true},
+      {"SET_M", "true", 1, 0, 0.5f, false, false},     // only "1" is on
+      {"SET_M", "1", 1, 0, 0.5f, true, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + (c.stored ? c.stored : "(missing)"));
