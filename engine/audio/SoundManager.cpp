@@ -349,6 +349,9 @@ bool SoundManager::InitDevice() {
     Log::Warning("audio: no audio subsystem (%s); sounds are silent", SDL_GetError());
     return false;
   }
+  // SDL_mixer marks a paused channel with the tick count of the pause: a pause at tick 0 (the
+  // first millisecond after SDL started) would not hold.
+  while (SDL_GetTicks() == 0) SDL_Delay(1);
   Mix_Init(MIX_INIT_OGG);  // WAV needs no decoder library; OGG is welcome where present
   // Fixed device format: clips are converted to it on load, and the music resampler relies on it.
   if (Mix_OpenAudioDevice(DEVICE_RATE, AUDIO_S16SYS, DEVICE_CHANNELS, 1024, nullptr, 0) != 0) {
