@@ -1,12 +1,29 @@
 #include "Component.h"
 
+#include <cassert>
+
 #include "Lifecycle.h"
 #include "Registry.h"
 #include "Routine.h"
 
 namespace engine {
 
-Component::~Component() = default;
+Component::~Component() {
+  // Still in the frame's update list: whatever freed it skipped OnDisable (a node deleted by hand,
+  // not through Destroy), and the next update would call a freed object.
+  assert(!live_ && "a component was freed while live: destroy it with Destroy or DestroyImmediate");
+  EndOwned(false);
+}
+
+void Component::Own(Subscription s) { owned_.push_back({std::move(s), false}); }
+
+void Component::OwnWhileEnabled(Subscription s) { owned_.push_back({std::move(s), true}); }
+
+void Component::EndOwned(bool onlyWhileEnabled) {
+  if (owned_.empty()) return;
+  if (!onlyWhileEnabled) owned_.clear();
+  else std::erase_if(owned_, [](const Owned& o) { return o.whileEnabled; });
+}
 
 void Component::SetEnabled(bool enabled) {
   if (enabled_ == enabled) return;

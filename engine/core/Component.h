@@ -1,9 +1,12 @@
 #pragma once
 #include <coroutine>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Fields.h"
 #include "Object.h"
+#include "Subscription.h"
 
 namespace engine {
 
@@ -21,6 +24,8 @@ class Routine;
 class Component : public Object {
  public:
   Component() = default;
+  // A component is destroyed through Destroy or with its node; one freed while it is still live
+  // would be left in the frame's lists (a debug build stops there).
   ~Component() override;
 
   Node* GetNode() const { return node_; }
@@ -58,6 +63,14 @@ class Component : public Object {
   // Destroys this component at the end of the frame.
   static void Destroy(Component* c);
 
+  // Keeps a subscription (to the event bus, a UI event, a view, a button...) for as long as this
+  // component lives: it ends right after OnDestroy. Subscribe in Awake, and there is nothing to
+  // remove by hand.
+  void Own(Subscription s);
+  // The same until the component is next disabled: it ends right after that OnDisable.
+  // Subscribe in OnEnable.
+  void OwnWhileEnabled(Subscription s);
+
  private:
   friend class Node;
   friend struct Lifecycle;
@@ -68,7 +81,14 @@ class Component : public Object {
   bool started_ = false;
   bool live_ = false;          // OnEnable ran and OnDisable did not yet
   bool destroying_ = false;
-  int updateSlot_ = -1;        // index in the frame's update list while live
+  std::uint64_t liveId_ = 0;   // entry in the frame's update list while live
+  struct Owned {
+    Subscription subscription;
+    bool whileEnabled;
+  };
+  std::vector<Owned> owned_;
+  // Ends the owned subscriptions: those kept while enabled, or all of them.
+  void EndOwned(bool onlyWhileEnabled);
 };
 
 }  // namespace engine

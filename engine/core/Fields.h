@@ -6,6 +6,7 @@
 
 #include "Asset.h"
 #include "Math.h"
+#include "Object.h"
 
 namespace engine {
 
@@ -59,6 +60,8 @@ class AssetListSlot {
 // data loader (JSON to fields), copying (subtree clones) and reference remapping, so a field is
 // declared once:
 //   void Fields(FieldVisitor& f) override { f("speed", speed); f("target", target); }
+// Node and component references may be plain pointers (into the holder's own subtree, which it
+// outlives by construction) or Weak (anything that can be destroyed first), and lists of either.
 class FieldVisitor {
  public:
   virtual ~FieldVisitor() = default;
@@ -149,6 +152,41 @@ struct TypedAssetListSlot final : AssetListSlot {
     return true;
   }
 };
+// The same slots over Weak fields: they read as null once their target is gone.
+template <class T>
+struct TypedWeakComponentSlot final : ComponentSlot {
+  Weak<T>& ref;
+  explicit TypedWeakComponentSlot(Weak<T>& r) : ref(r) {}
+  const std::type_info& Type() const override { return typeid(T); }
+  Component* Get() const override { return ref.Get(); }
+  bool Accepts(const Component* c) const override { return dynamic_cast<const T*>(c) != nullptr; }
+  bool Set(Component* c) override {
+    if (!c) { ref.Reset(); return true; }
+    T* t = dynamic_cast<T*>(c);
+    if (!t) return false;
+    ref = t;
+    return true;
+  }
+};
+template <class T>
+struct TypedWeakComponentListSlot final : ComponentListSlot {
+  std::vector<Weak<T>>& ref;
+  explicit TypedWeakComponentListSlot(std::vector<Weak<T>>& r) : ref(r) {}
+  const std::type_info& Type() const override { return typeid(T); }
+  size_t Size() const override { return ref.size(); }
+  Component* Get(size_t i) const override { return ref[i].Get(); }
+  bool Accepts(const Component* c) const override { return dynamic_cast<const T*>(c) != nullptr; }
+  void Clear() override { ref.clear(); }
+  bool Push(Component* c) override {
+    if (!c) { ref.emplace_back(); return true; }
+    T* t = dynamic_cast<T*>(c);
+    if (!t) return false;
+    ref.emplace_back(t);
+    return true;
+  }
+};
+template <class T> struct IsWeak : std::false_type {};
+template <class T> struct IsWeak<Weak<T>> : std::true_type { using Elem = T; };
 template <class T> struct IsVector : std::false_type {};
 template <class T> struct IsVector<std::vector<T>> : std::true_type { using Elem = T; };
 }  // namespace detail
@@ -171,10 +209,28 @@ void FieldVisitor::operator()(const char* name, T& v) {
       detail::TypedComponentSlot<P> slot(v);
       VisitComponent(name, slot);
     }
+  } else if constexpr (std::is_same_v<T, Weak<Node>>) {
+    Node* n = v.Get();
+    VisitNode(name, n);
+    if (n != v.Get()) v = n;
+  } else if constexpr (detail::IsWeak<T>::value) {
+    using P = typename detail::IsWeak<T>::Elem;
+    static_assert(std::is_base_of_v<Component, P>, "weak fields must be nodes or components");
+    detail::TypedWeakComponentSlot<P> slot(v);
+    VisitComponent(name, slot);
   } else if constexpr (detail::IsVector<T>::value) {
     using E = typename detail::IsVector<T>::Elem;
     if constexpr (std::is_same_v<E, Node*>) {
       VisitNodes(name, v);
+    } else if constexpr (std::is_same_v<E, Weak<Node>>) {
+      std::vector<Node*> nodes;
+      nodes.reserve(v.size());
+      for (auto& w : v) nodes.push_back(w.Get());
+      VisitNodes(name, nodes);
+      v.assign(nodes.begin(), nodes.end());
+    } else if constexpr (detail::IsWeak<E>::value) {
+      detail::TypedWeakComponentListSlot<typename detail::IsWeak<E>::Elem> slot(v);
+      VisitComponents(name, slot);
     } else if constexpr (std::is_pointer_v<E>) {
       using P = std::remove_pointer_t<E>;
       if constexpr (std::is_base_of_v<Asset, P>) {

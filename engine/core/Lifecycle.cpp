@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
+#include "SafeList.h"
+
 #include "Component.h"
 #include "Node.h"
 
 namespace engine {
 namespace {
 
-// Components that are live (active and enabled), in the order they became live. Removal leaves a
-// hole so that a walk in progress is never disturbed; holes are compacted between walks.
-std::vector<Component*> gLive;
-int gWalking = 0;
-size_t gHoles = 0;
+// Components that are live (active and enabled), in the order they became live.
+SafeList<Component*> gLive;
 std::vector<Weak<Component>> gPendingStart;
 std::vector<Weak<Component>> gDeferredWake;
 int gBatch = 0;
@@ -25,45 +24,20 @@ struct LifecycleAccess {
   static bool& Awoken(Component* c) { return c->awoken_; }
   static bool& Started(Component* c) { return c->started_; }
   static bool& Live(Component* c) { return c->live_; }
-  static int& Slot(Component* c) { return c->updateSlot_; }
+  static std::uint64_t& LiveId(Component* c) { return c->liveId_; }
   static bool Enabled(Component* c) { return c->enabled_; }
   static bool& Destroying(Component* c) { return c->destroying_; }
+  static void EndOwned(Component* c, bool onlyWhileEnabled) { c->EndOwned(onlyWhileEnabled); }
 };
 
 namespace {
 using Access = LifecycleAccess;
 
-void Compact() {
-  if (gWalking > 0 || gHoles == 0) return;
-  // Many disables in one frame (a pool taking back a wave of enemies) must not each pay for a
-  // walk over every live component: holes are cheap to skip, so wait until they add up.
-  if (gHoles < 64 && gHoles * 4 < gLive.size()) return;
-  size_t w = 0;
-  for (size_t r = 0; r < gLive.size(); ++r) {
-    if (!gLive[r]) continue;
-    gLive[w] = gLive[r];
-    Access::Slot(gLive[w]) = int(w);
-    ++w;
-  }
-  gLive.resize(w);
-  gHoles = 0;
-}
-
 template <class F>
 void Walk(F&& call) {
-  size_t n = gLive.size();
-  ++gWalking;
-  try {
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = gLive[i];
-      if (c && Access::Started(c)) call(c);
-    }
-  } catch (...) {
-    --gWalking;
-    throw;
-  }
-  --gWalking;
-  Compact();
+  gLive.ForEach([&](Component* c) {
+    if (Access::Started(c) && Access::Live(c)) call(c);
+  });
 }
 
 }  // namespace
@@ -84,8 +58,7 @@ void Lifecycle::Wake(Component* c) {
 
 void Lifecycle::Enable(Component* c) {
   Access::Live(c) = true;
-  Access::Slot(c) = int(gLive.size());
-  gLive.push_back(c);
+  Access::LiveId(c) = gLive.Add(c);
   if (!Access::Started(c)) gPendingStart.emplace_back(c);
   c->OnEnable();
 }
@@ -93,14 +66,10 @@ void Lifecycle::Enable(Component* c) {
 void Lifecycle::Disable(Component* c) {
   if (!Access::Live(c)) return;
   Access::Live(c) = false;
-  int slot = Access::Slot(c);
-  if (slot >= 0 && size_t(slot) < gLive.size() && gLive[size_t(slot)] == c) {
-    gLive[size_t(slot)] = nullptr;
-    ++gHoles;
-  }
-  Access::Slot(c) = -1;
+  gLive.Remove(Access::LiveId(c));
+  Access::LiveId(c) = 0;
   c->OnDisable();
-  Compact();
+  Access::EndOwned(c, true);
 }
 
 void Lifecycle::RunStarts() {
@@ -119,19 +88,13 @@ void Lifecycle::RunStarts() {
 }
 
 void Lifecycle::DispatchFixedUpdate() {
-  Walk([](Component* c) {
-    if (Access::Live(c)) c->FixedUpdate();
-  });
+  Walk([](Component* c) { c->FixedUpdate(); });
 }
 void Lifecycle::DispatchUpdate() {
-  Walk([](Component* c) {
-    if (Access::Live(c)) c->Update();
-  });
+  Walk([](Component* c) { c->Update(); });
 }
 void Lifecycle::DispatchLateUpdate() {
-  Walk([](Component* c) {
-    if (Access::Live(c)) c->LateUpdate();
-  });
+  Walk([](Component* c) { c->LateUpdate(); });
 }
 
 void Lifecycle::QueueDestroy(Node* n) { gDestroyNodes.emplace_back(n); }
@@ -155,13 +118,16 @@ void Lifecycle::DestroyComponentNow(Component* c) {
   Access::Destroying(c) = true;
   Disable(c);
   if (Access::Awoken(c)) c->OnDestroy();
+  Access::EndOwned(c, false);
   if (!n) return;
   auto& list = const_cast<std::vector<std::unique_ptr<Component>>&>(n->Components());
   auto it = std::find_if(list.begin(), list.end(), [c](auto& p) { return p.get() == c; });
   if (it != list.end()) list.erase(it);
 }
 
-int Lifecycle::LiveCount() { return int(gLive.size() - gHoles); }
+int Lifecycle::LiveCount() { return gLive.Count(); }
+
+void Lifecycle::Destroyed(Component* c) { Access::EndOwned(c, false); }
 
 void Lifecycle::BeginBatch() { ++gBatch; }
 
@@ -176,9 +142,7 @@ void Lifecycle::EndBatch() {
 }
 
 void Lifecycle::Reset() {
-  gLive.clear();
-  gHoles = 0;
-  gWalking = 0;
+  gLive.Clear();
   gPendingStart.clear();
   gDeferredWake.clear();
   gBatch = 0;

@@ -22,6 +22,8 @@ struct Lifecycle {
   static void QueueDestroy(Component* c);
   static void ProcessDestroys();
   static void DestroyComponentNow(Component* c);
+  // After a component's OnDestroy: what it owned ends.
+  static void Destroyed(Component* c);
   static int LiveCount();
   static void Reset();
 

@@ -62,7 +62,10 @@ void Node::DestroyImmediate(Node* node) {
   }
   std::vector<Weak<Component>> weak(woken.begin(), woken.end());
   for (auto& w : weak)
-    if (Component* c = w.Get()) c->OnDestroy();
+    if (Component* c = w.Get()) {
+      c->OnDestroy();
+      if (w.Get()) Lifecycle::Destroyed(c);
+    }
   if (node->parent_ || node->scene_) {
     std::unique_ptr<Node> self = node->DetachFromParent();
     self.reset();

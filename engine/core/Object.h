@@ -1,5 +1,7 @@
 #pragma once
+#include <cstddef>
 #include <memory>
+#include <type_traits>
 
 namespace engine {
 
@@ -17,15 +19,21 @@ class Object {
   std::shared_ptr<bool> life_;
 };
 
-// A non-owning reference that reads as null once its object is destroyed.
+// A non-owning reference that reads as null once its object is destroyed. It reads as a plain
+// pointer (`ref->Call()`, `if (ref)`, passing it where a T* goes), so holding one instead of a raw
+// pointer costs no change at the places of use. Hold one wherever the object can die first.
 template <class T>
 class Weak {
  public:
   Weak() = default;
+  Weak(std::nullptr_t) {}
   Weak(T* p) : ptr_(p), life_(p ? p->LifeToken() : nullptr) {}
+  template <class U>
+    requires std::is_convertible_v<U*, T*>
+  Weak(const Weak<U>& o) : Weak(static_cast<T*>(o.Get())) {}
   T* Get() const { return (life_ && *life_) ? ptr_ : nullptr; }
   T* operator->() const { return Get(); }
-  explicit operator bool() const { return Get() != nullptr; }
+  operator T*() const { return Get(); }
   bool Is(const T* p) const { return ptr_ == p && Get() != nullptr; }
   void Reset() { ptr_ = nullptr; life_.reset(); }
 

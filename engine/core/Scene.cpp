@@ -1,11 +1,11 @@
 #include "Scene.h"
 
-#include <map>
 #include <stdexcept>
 
 #include "Lifecycle.h"
 #include "Log.h"
 #include "Node.h"
+#include "SafeList.h"
 
 namespace engine {
 
@@ -40,8 +40,7 @@ struct State {
   std::unique_ptr<Scene> active = std::make_unique<Scene>("", -1);
   std::unique_ptr<Scene> persistent = std::make_unique<Scene>("DontDestroyOnLoad", -1);
   int pending = -1;
-  int nextId = 1;
-  std::map<int, std::function<void(Scene&)>> loaded, unloaded;
+  SafeList<std::function<void(Scene&)>> loaded, unloaded;
 };
 State& S() {
   static State s;
@@ -52,12 +51,8 @@ void DestroyScene(Scene& scene) {
   while (scene.RootCount() > 0) Node::DestroyImmediate(scene.Root(scene.RootCount() - 1));
 }
 
-template <class Map>
-void Notify(const Map& listeners, Scene& scene) {
-  // Copy: a listener may add or remove listeners.
-  auto copy = listeners;
-  for (auto& [id, fn] : copy)
-    if (listeners.count(id)) fn(scene);
+void Notify(SafeList<std::function<void(Scene&)>>& listeners, Scene& scene) {
+  listeners.ForEach([&](const std::function<void(Scene&)>& fn) { fn(scene); });
 }
 }  // namespace
 
@@ -93,21 +88,10 @@ void SceneManager::LoadSceneNow(int buildIndex) {
   Notify(s.loaded, *s.active);
 }
 
-int SceneManager::AddSceneLoaded(std::function<void(Scene&)> fn) {
-  int id = S().nextId++;
-  S().loaded.emplace(id, std::move(fn));
-  return id;
-}
+Subscription SceneManager::OnSceneLoaded(std::function<void(Scene&)> fn) { return S().loaded.Subscribe(std::move(fn)); }
 
-int SceneManager::AddSceneUnloaded(std::function<void(Scene&)> fn) {
-  int id = S().nextId++;
-  S().unloaded.emplace(id, std::move(fn));
-  return id;
-}
-
-void SceneManager::RemoveListener(int id) {
-  S().loaded.erase(id);
-  S().unloaded.erase(id);
+Subscription SceneManager::OnSceneUnloaded(std::function<void(Scene&)> fn) {
+  return S().unloaded.Subscribe(std::move(fn));
 }
 
 void SceneManager::Reset() {
@@ -118,8 +102,8 @@ void SceneManager::Reset() {
   s.active = std::make_unique<Scene>("", -1);
   s.build.clear();
   s.pending = -1;
-  s.loaded.clear();
-  s.unloaded.clear();
+  s.loaded.Clear();
+  s.unloaded.Clear();
 }
 
 }  // namespace engine

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Subscription.h"
+
 namespace engine {
 
 class Node;
@@ -52,10 +54,9 @@ class SceneManager {
   // Runs at the end of the frame if a load was asked for.
   static void ProcessPendingLoad();
 
-  // Notifications; the returned id removes the listener.
-  static int AddSceneLoaded(std::function<void(Scene&)> fn);
-  static int AddSceneUnloaded(std::function<void(Scene&)> fn);
-  static void RemoveListener(int id);
+  // Notifications for as long as the returned token lives (see Component::Own).
+  [[nodiscard]] static Subscription OnSceneLoaded(std::function<void(Scene&)> fn);
+  [[nodiscard]] static Subscription OnSceneUnloaded(std::function<void(Scene&)> fn);
 
   // Destroys every scene, the persistent one included, and forgets listeners and the build list.
   static void Reset();

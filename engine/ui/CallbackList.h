@@ -1,6 +1,9 @@
 #pragma once
-#include <deque>
+#include <cstdint>
 #include <functional>
+
+#include "engine/core/SafeList.h"
+#include "engine/core/Subscription.h"
 
 namespace engine {
 
@@ -11,55 +14,22 @@ class CallbackList {
  public:
   using Fn = std::function<void(Args...)>;
 
-  int Add(Fn fn) {
-    int id = nextId_++;
-    entries_.push_back({id, std::move(fn), true});
-    return id;
-  }
-  void Remove(int id) {
-    for (auto& e : entries_)
-      if (e.id == id) e.live = false;
-    Compact();
-  }
-  void Clear() {
-    for (auto& e : entries_) e.live = false;
-    Compact();
-  }
-  bool Empty() const {
-    for (auto& e : entries_)
-      if (e.live) return false;
-    return true;
-  }
-  int Count() const {
-    int n = 0;
-    for (auto& e : entries_) n += e.live;
-    return n;
-  }
+  // A listener until the returned token ends (see Component::Own).
+  [[nodiscard]] Subscription Subscribe(Fn fn) { return list_.Subscribe(std::move(fn)); }
+  // A listener until Remove(id) or Clear.
+  int Add(Fn fn) { return int(list_.Add(std::move(fn))); }
+  void Remove(int id) { list_.Remove(std::uint64_t(id)); }
+  void Clear() { list_.Clear(); }
+  bool Empty() const { return list_.Empty(); }
+  int Count() const { return list_.Count(); }
   void Invoke(Args... args) {
-    ++depth_;
-    // A deque keeps references stable while a listener adds more.
-    size_t n = entries_.size();
-    for (size_t i = 0; i < n && i < entries_.size(); ++i) {
-      Entry& e = entries_[i];
-      if (e.live && e.fn) e.fn(args...);
-    }
-    --depth_;
-    Compact();
+    list_.ForEach([&](const Fn& fn) {
+      if (fn) fn(args...);
+    });
   }
 
  private:
-  struct Entry {
-    int id;
-    Fn fn;
-    bool live;
-  };
-  void Compact() {
-    if (depth_ > 0) return;
-    std::erase_if(entries_, [](const Entry& e) { return !e.live; });
-  }
-  std::deque<Entry> entries_;
-  int nextId_ = 1;
-  int depth_ = 0;
+  SafeList<Fn> list_;
 };
 
 }  // namespace engine

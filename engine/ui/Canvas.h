@@ -26,7 +26,7 @@ class Canvas : public Component, public ScreenDrawer {
   enum class ScaleMode { MatchWidthOrHeight = 0, Expand = 1, Shrink = 2 };
 
   RenderMode renderMode = RenderMode::Overlay;
-  Camera* camera = nullptr;  // screen-space camera; the main camera when empty
+  Weak<Camera> camera;  // screen-space camera; the main camera when empty (or gone)
   int sortOrder = 0;
   Vec2 referenceResolution{1080, 1920};
   ScaleMode scaleMode = ScaleMode::Expand;

@@ -45,19 +45,16 @@ void ScrollView::Awake() {
 
 void ScrollView::OnEnable() {
   if (verticalScrollbar)
-    vBarListener_ = verticalScrollbar->AddValueChanged([this](float v) {
+    OwnWhileEnabled(verticalScrollbar->OnValueChanged([this](float v) {
       if (!syncing_) SetNormalized(1, v);
-    });
+    }));
   if (horizontalScrollbar)
-    hBarListener_ = horizontalScrollbar->AddValueChanged([this](float v) {
+    OwnWhileEnabled(horizontalScrollbar->OnValueChanged([this](float v) {
       if (!syncing_) SetNormalized(0, v);
-    });
+    }));
 }
 
 void ScrollView::OnDisable() {
-  if (verticalScrollbar && vBarListener_) verticalScrollbar->RemoveValueChanged(vBarListener_);
-  if (horizontalScrollbar && hBarListener_) horizontalScrollbar->RemoveValueChanged(hBarListener_);
-  vBarListener_ = hBarListener_ = 0;
   dragging_ = false;
   velocity_ = {};
 }

@@ -66,7 +66,6 @@ class ScrollView : public Component, public PointerHandler {
   Vec2 velocity_{};
   Vec2 prevContent_{};
   bool havePrev_ = false;
-  int vBarListener_ = 0, hBarListener_ = 0;
   bool syncing_ = false;
 };
 

@@ -53,6 +53,8 @@ class Selectable : public Component, public PointerHandler {
 class Button : public Selectable {
  public:
   // Code handlers run first, then the authored actions.
+  // A click handler for as long as the returned token lives (see Component::Own).
+  [[nodiscard]] Subscription OnClick(std::function<void()> fn) { return clickHandlers_.Subscribe(std::move(fn)); }
   int AddClickHandler(std::function<void()> fn) { return clickHandlers_.Add(std::move(fn)); }
   void RemoveClickHandler(int id) { clickHandlers_.Remove(id); }
   void ClearClickHandlers() { clickHandlers_.Clear(); }
@@ -61,6 +63,7 @@ class Button : public Selectable {
     if (fn) clickHandlers_.Add(std::move(fn));
   }
   int ClickHandlerCount() const { return clickHandlers_.Count(); }
+  [[nodiscard]] Subscription OnAuthoredClick(std::function<void()> fn) { return authored_.Subscribe(std::move(fn)); }
   int AddAuthoredClick(std::function<void()> fn) { return authored_.Add(std::move(fn)); }
   void RemoveAuthoredClick(int id) { authored_.Remove(id); }
 
@@ -98,6 +101,7 @@ class Toggle : public Selectable {
   // Notifies when the value changes.
   void SetIsOn(bool on);
   void SetIsOnWithoutNotify(bool on);
+  [[nodiscard]] Subscription OnValueChanged(std::function<void(bool)> fn) { return changed_.Subscribe(std::move(fn)); }
   int AddValueChanged(std::function<void(bool)> fn) { return changed_.Add(std::move(fn)); }
   void RemoveValueChanged(int id) { changed_.Remove(id); }
   void OnPointerClick(const PointerEvent& e) override;
@@ -126,6 +130,7 @@ class Slider : public Selectable {
   float NormalizedValue() const;
   void SetValue(float v);
   void SetValueWithoutNotify(float v);
+  [[nodiscard]] Subscription OnValueChanged(std::function<void(float)> fn) { return changed_.Subscribe(std::move(fn)); }
   int AddValueChanged(std::function<void(float)> fn) { return changed_.Add(std::move(fn)); }
   void RemoveValueChanged(int id) { changed_.Remove(id); }
 
@@ -156,6 +161,7 @@ class ScrollBar : public Selectable {
   void SetValue(float v);
   void SetValueWithoutNotify(float v);
   void SetSize(float s);
+  [[nodiscard]] Subscription OnValueChanged(std::function<void(float)> fn) { return changed_.Subscribe(std::move(fn)); }
   int AddValueChanged(std::function<void(float)> fn) { return changed_.Add(std::move(fn)); }
   void RemoveValueChanged(int id) { changed_.Remove(id); }
 

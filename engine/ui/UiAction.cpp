@@ -121,31 +121,19 @@ void UiAction::Awake() {
       return;
     }
     View::Event e = View::Event(int(trigger) - int(Trigger::ShowStarted));
-    v->AddListener(e, [w = Weak<UiAction>(this)] {
-      if (UiAction* a = w.Get()) a->Run();
-    });
+    Own(v->Subscribe(e, [this] { Run(); }));
   }
 }
 
 void UiAction::OnEnable() {
   if (trigger == Trigger::Click) {
     if (auto* b = GetComponent<Button>())
-      listener_ = b->AddAuthoredClick([this] { Run(); });
+      OwnWhileEnabled(b->OnAuthoredClick([this] { Run(); }));
     else
       Log::Error("UiAction on %s: a click trigger needs a Button on the same node", PathOf(GetNode()).c_str());
   } else if (trigger == Trigger::UiEvent) {
-    listener_ = UiEvents::AddListener(eventName, [this] { Run(); });
+    OwnWhileEnabled(UiEvents::Subscribe(eventName, [this] { Run(); }));
   }
-}
-
-void UiAction::OnDisable() {
-  if (!listener_) return;
-  if (trigger == Trigger::Click) {
-    if (auto* b = GetComponent<Button>()) b->RemoveAuthoredClick(listener_);
-  } else if (trigger == Trigger::UiEvent) {
-    UiEvents::RemoveListener(listener_);
-  }
-  listener_ = 0;
 }
 
 void UiAction::Run() {

@@ -36,7 +36,6 @@ class UiAction : public Component {
   void Fields(FieldVisitor& f) override;
   void Awake() override;
   void OnEnable() override;
-  void OnDisable() override;
 
   // Runs the steps now (as the trigger does).
   void Run();
@@ -49,7 +48,6 @@ class UiAction : public Component {
  private:
   std::vector<Step> parsed_;
   bool valid_ = false;
-  int listener_ = 0;
 };
 
 }  // namespace engine

@@ -4,7 +4,7 @@
 #include <map>
 
 #include "engine/core/Log.h"
-#include "engine/ui/CallbackList.h"
+#include "engine/core/SafeList.h"
 #include "engine/ui/View.h"
 
 namespace engine {
@@ -15,8 +15,12 @@ struct State {
   std::vector<Weak<PopupView>> popups; // shown pop-ups, the top last
   std::vector<UiRoot*> roots;
   bool backEnabled = true;
-  CallbackList<const std::string&> listeners;
-  std::map<int, std::string> named;  // listeners of one name: id -> name
+  // Listeners of one name (`name` set) or of all of them.
+  struct Listener {
+    std::string name;
+    std::function<void(const std::string&)> fn;
+  };
+  SafeList<Listener> listeners;
   std::vector<std::string> history;
 };
 State& S() {
@@ -94,34 +98,44 @@ void UiEvents::Send(const std::string& name) {
   s.history.push_back(name);
   // A long headless run must not grow the record without end.
   if (s.history.size() > 1000) s.history.erase(s.history.begin(), s.history.begin() + 500);
-  s.listeners.Invoke(name);
+  s.listeners.ForEach([&](const State::Listener& l) {
+    if (l.fn && (l.name.empty() || l.name == name)) l.fn(name);
+  });
 }
 
-int UiEvents::AddListener(std::function<void(const std::string&)> fn) { return S().listeners.Add(std::move(fn)); }
+namespace {
+State::Listener Named(const std::string& name, std::function<void()> fn) {
+  return {name, [fn = std::move(fn)](const std::string&) { fn(); }};
+}
+}  // namespace
+
+Subscription UiEvents::Subscribe(const std::string& name, std::function<void()> fn) {
+  return S().listeners.Subscribe(Named(name, std::move(fn)));
+}
+
+Subscription UiEvents::Subscribe(std::function<void(const std::string&)> fn) {
+  return S().listeners.Subscribe({std::string(), std::move(fn)});
+}
+
+int UiEvents::AddListener(std::function<void(const std::string&)> fn) {
+  return int(S().listeners.Add({std::string(), std::move(fn)}));
+}
 
 int UiEvents::AddListener(const std::string& name, std::function<void()> fn) {
-  int id = S().listeners.Add([name, fn = std::move(fn)](const std::string& sent) {
-    if (sent == name) fn();
-  });
-  S().named.emplace(id, name);
-  return id;
+  return int(S().listeners.Add(Named(name, std::move(fn))));
 }
 
-void UiEvents::RemoveListener(int id) {
-  S().listeners.Remove(id);
-  S().named.erase(id);
-}
+void UiEvents::RemoveListener(int id) { S().listeners.Remove(std::uint64_t(id)); }
 
 int UiEvents::ListenerCount(const std::string& name) {
   int n = 0;
-  for (auto& [id, listened] : S().named) n += listened == name;
+  if (!name.empty()) S().listeners.Each([&](const State::Listener& l) { n += l.name == name; });
   return n;
 }
 const std::vector<std::string>& UiEvents::History() { return S().history; }
 
 void UiEvents::Reset() {
   S().listeners.Clear();
-  S().named.clear();
   S().history.clear();
 }
 

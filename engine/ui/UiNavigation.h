@@ -37,6 +37,10 @@ class UiNavigation {
 class UiEvents {
  public:
   static void Send(const std::string& name);
+  // Listens to one name, or to all of them, for as long as the returned token lives.
+  [[nodiscard]] static Subscription Subscribe(const std::string& name, std::function<void()> fn);
+  [[nodiscard]] static Subscription Subscribe(std::function<void(const std::string&)> fn);
+  // The same until RemoveListener(id).
   static int AddListener(std::function<void(const std::string&)> fn);
   static int AddListener(const std::string& name, std::function<void()> fn);
   static void RemoveListener(int id);

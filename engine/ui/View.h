@@ -41,6 +41,10 @@ class View : public Component {
   bool IsVisible() const { return state_ != State::Hidden; }
   bool IsAnimating() const { return state_ == State::Showing || state_ == State::Hiding; }
 
+  // A listener for as long as the returned token lives (see Component::Own).
+  [[nodiscard]] Subscription Subscribe(Event e, std::function<void()> fn) {
+    return lists_[int(e)].Subscribe(std::move(fn));
+  }
   int AddListener(Event e, std::function<void()> fn) { return lists_[int(e)].Add(std::move(fn)); }
   void RemoveListener(Event e, int id) { lists_[int(e)].Remove(id); }
 

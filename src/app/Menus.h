@@ -17,7 +17,7 @@ class Text;
 class ModeButton : public engine::Component {
  public:
   int mode = 0;                    // GameMode: 0 Classic, 1 Timed
-  engine::Node* mask = nullptr;    // full-screen input blocker, shown once a mode is chosen
+  engine::Weak<engine::Node> mask;  // full-screen input blocker, shown once a mode is chosen
 
   void Fields(engine::FieldVisitor& f) override;
   engine::AssetProblem Check() const override;
@@ -36,7 +36,7 @@ class LanguageButton : public engine::Component {
  public:
   int index = 0;                   // entry of the global controller's language tables
   engine::Text* label = nullptr;   // shows the language's own name
-  engine::Node* mask = nullptr;    // full-screen input blocker, shown once a language is chosen
+  engine::Weak<engine::Node> mask;  // full-screen input blocker, shown once a language is chosen
 
   void Fields(engine::FieldVisitor& f) override;
   engine::AssetProblem Check() const override;

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/core/SafeList.h"
+#include "engine/core/Subscription.h"
 #include "src/core/GameEvent.h"
 
 // A zero-argument callback identified by its receiver and its method: two values made separately
@@ -70,15 +72,23 @@ class EventCallback {
 
 // The game's one synchronous publish/subscribe bus of zero-argument callbacks.
 //
-// Each event's listeners are an immutable list: Add and Remove build a new one, and a raise runs
-// the list it found when it began. So listeners may add or remove listeners (themselves included)
-// while a raise is running, the change counting from the next raise, and raises may nest, without
-// any copying per raise.
+// A raise runs the list as it found it: listeners may add or remove listeners (themselves
+// included) while a raise is running, the change counting from the next raise, and raises may
+// nest. Listeners of objects destroyed meanwhile are skipped.
+//
+// Components subscribe and let the token end it:
+//   Own(EventManager::Subscribe(GameEvent::Attack, this, &GameCanvas::AddCombo));     // in Awake
+//   OwnWhileEnabled(EventManager::Subscribe(GameEvent::GameStart, this, &X::Recycle)); // in OnEnable
 class EventManager {
  public:
-  using List = std::vector<EventCallback>;
+  // Registers after the listeners already there, for as long as the returned token lives.
+  [[nodiscard]] static engine::Subscription Subscribe(GameEvent e, const EventCallback& action);
+  template <class T, class M>
+  [[nodiscard]] static engine::Subscription Subscribe(GameEvent e, T* receiver, void (M::*method)()) {
+    return Subscribe(e, EventCallback(receiver, method));
+  }
 
-  // Registers after the listeners already there; the same callback twice runs twice.
+  // Registers after the listeners already there, until a Remove; the same callback twice runs twice.
   static void Add(GameEvent e, const EventCallback& action);
   template <class T, class M>
   static void Add(GameEvent e, T* receiver, void (M::*method)()) {
@@ -98,9 +108,11 @@ class EventManager {
   // Number of listeners of `e` now registered.
   static int Count(GameEvent e);
 
-  // Forgets every listener. The game never does; tests do between cases.
+  // Forgets every listener (tokens still held end as no-ops). The game never does; tests do
+  // between cases.
   static void Clear();
 
  private:
-  static std::unordered_map<GameEvent, std::shared_ptr<const List>>& allEvent();
+  using List = engine::SafeList<EventCallback>;
+  static std::unordered_map<GameEvent, List>& allEvent();
 };

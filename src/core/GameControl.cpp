@@ -38,7 +38,7 @@ void GameControl::Awake() {
   Instance = this;
   // Sounds of the scene that went away are forgotten, not stopped. (Also when the program started
   // in a later scene: the sounds of that scene are gone as well.)
-  sceneLoadedListener_ = engine::SceneManager::AddSceneLoaded([this](engine::Scene&) { audioList.clear(); });
+  Own(engine::SceneManager::OnSceneLoaded([this](engine::Scene&) { audioList.clear(); }));
   // Started in a later scene (a scene script already moved the state on): none of the start-up.
   if (GameData::State != GameState::Logo) {
     GameData::State = GameState::Test;
@@ -83,8 +83,6 @@ void GameControl::Update() {
 }
 
 void GameControl::OnDestroy() {
-  if (sceneLoadedListener_ >= 0) engine::SceneManager::RemoveListener(sceneLoadedListener_);
-  sceneLoadedListener_ = -1;
   if (Instance == this) Instance = nullptr;
 }
 

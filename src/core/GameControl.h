@@ -68,7 +68,4 @@ class GameControl : public engine::Component {
 
   // Build index of the main menu, the one scene the code loads itself.
   static constexpr int MENU_SCENE = 1;
-
- private:
-  int sceneLoadedListener_ = -1;
 };

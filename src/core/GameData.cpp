@@ -1,9 +1,15 @@
 #include "src/core/GameData.h"
 
+#include "engine/render/Camera.h"
 #include "src/core/ConstValue.h"
 #include "src/core/PlayerData.h"
 #include "src/progress/SaveKey.h"
 #include "src/progress/SaveManager.h"
+
+engine::Camera* GameData::MainCamera() {
+  if (engine::Camera* c = mainCamera) return c;
+  return engine::Camera::Main();
+}
 
 void GameData::InitData() {
   Score = 0;

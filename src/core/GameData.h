@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Object.h"
 #include "src/core/GameTypes.h"
 
 namespace engine {
@@ -16,7 +17,9 @@ class LanguageData;
 struct GameData {
   static inline GameMode Mode = GameMode::Classic;
   static inline GameState State = GameState::Logo;
-  static inline const LanguageData* language = nullptr;
+  // The holders below reach objects owned elsewhere (a scene's camera, loaded assets): they are
+  // weak and read as null once their object is gone.
+  static inline engine::Weak<const LanguageData> language;
 
   static inline std::int32_t Hp = 0;
   static inline float Time = 0;        // run clock, scaled seconds since the level began
@@ -30,11 +33,12 @@ struct GameData {
   static inline float PosYMax = 0;
   static inline float EnemySpeedRatio = 1;
 
-  static inline engine::Camera* mainCamera = nullptr;
+  // The camera of the current scene, set by its scene script.
+  static inline engine::Weak<engine::Camera> mainCamera;
   static inline std::vector<engine::Vec2> SitePos;
   // Handle of the mixer whose exposed parameters set music volume and pitch.
-  static inline engine::AudioMixer* audioMixer = nullptr;
-  static inline const engine::Sprite* loadTexture = nullptr;
+  static inline engine::Weak<engine::AudioMixer> audioMixer;
+  static inline engine::Weak<const engine::Sprite> loadTexture;
 
   static inline float Combo = 0;
   static inline std::int32_t CacheScore = 0;
@@ -45,6 +49,9 @@ struct GameData {
   static inline float GapTime = 0;
   static inline float LongTime = 0;
   static inline std::int32_t DiamondAdd = 0;
+
+  // The current scene's camera, else the engine's first camera (a scene without a scene script).
+  static engine::Camera* MainCamera();
 
   // Resets the run values at the start of a run and reads the mode's bests from the save store.
   static void InitData();

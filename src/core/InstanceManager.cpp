@@ -32,19 +32,16 @@ void InstanceManager::Awake() {
   live_ = true;
   // Copies in use went away with their scene; recycled ones are dropped here, so lists never
   // name a destroyed object.
-  sceneUnloadedListener_ = engine::SceneManager::AddSceneUnloaded([this](engine::Scene&) { Clear(); });
+  Own(engine::SceneManager::OnSceneUnloaded([this](engine::Scene&) { Clear(); }));
   GetNode()->DontDestroyOnLoad();
   engine::Tweens::SetCapacity(200, 200);
 }
 
 void InstanceManager::OnDestroy() {
   if (!live_) return;
-  if (sceneUnloadedListener_ >= 0) engine::SceneManager::RemoveListener(sceneUnloadedListener_);
-  sceneUnloadedListener_ = -1;
   live_ = false;
   // The copies under our node go with it; the others belong to their scene.
   pool.clear();
-  lives_.clear();
   if (Instance == this) Instance = nullptr;
 }
 
@@ -73,16 +70,13 @@ engine::Node* InstanceManager::GetRes(ResourceType type, const std::string& name
 engine::Node* InstanceManager::Find(const std::string& name) {
   auto it = pool.find(name);
   if (it == pool.end()) return nullptr;
-  std::vector<engine::Node*>& nodes = it->second;
-  std::vector<std::shared_ptr<bool>>& lives = lives_[name];
-  lives.resize(nodes.size());
+  std::vector<engine::Weak<engine::Node>>& nodes = it->second;
   for (size_t i = 0; i < nodes.size();) {
-    if (lives[i] && !*lives[i]) {
+    engine::Node* n = nodes[i];
+    if (!n) {
       nodes.erase(nodes.begin() + std::ptrdiff_t(i));
-      lives.erase(lives.begin() + std::ptrdiff_t(i));
       continue;
     }
-    engine::Node* n = nodes[i];
     if (!n->ActiveSelf() && !n->IsDestroying()) return n;
     ++i;
   }
@@ -92,11 +86,7 @@ engine::Node* InstanceManager::Find(const std::string& name) {
 engine::Node* InstanceManager::AddPool(const std::string& name, const engine::Node* prototype) {
   engine::Node* copy = engine::Node::Clone(prototype);
   copy->SetName(name);
-  std::vector<engine::Node*>& nodes = pool[name];
-  std::vector<std::shared_ptr<bool>>& lives = lives_[name];
-  lives.resize(nodes.size());
-  nodes.push_back(copy);
-  lives.push_back(copy->LifeToken());
+  pool[name].emplace_back(copy);
   return copy;
 }
 
@@ -126,5 +116,4 @@ void InstanceManager::Clear() {
   engine::Node* self = GetNode();
   for (int i = self->ChildCount() - 1; i >= 0; --i) engine::Node::Destroy(self->Child(i));
   pool.clear();
-  lives_.clear();
 }

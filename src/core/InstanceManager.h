@@ -21,8 +21,9 @@ class InstanceManager : public engine::Component {
   std::vector<engine::Prefab*> resourcePlayer;
   std::vector<engine::Prefab*> resourceEnemy;
   std::vector<engine::Prefab*> resourceEffect;
-  // Every copy made so far under each name, in creation order, free or in use.
-  static inline std::map<std::string, std::vector<engine::Node*>> pool;
+  // Every copy made so far under each name, in creation order, free or in use; a copy destroyed
+  // by other means (its scene, a stray Destroy) reads as null and is dropped.
+  static inline std::map<std::string, std::vector<engine::Weak<engine::Node>>> pool;
 
   void Fields(engine::FieldVisitor& f) override;
   void Awake() override;
@@ -42,9 +43,5 @@ class InstanceManager : public engine::Component {
 
  private:
   void PutBack(engine::Node* tf);
-  // Liveness of each entry of `pool`, index for index: a copy destroyed by other means (its
-  // scene, a stray Destroy) is dropped instead of being handed out.
-  static inline std::map<std::string, std::vector<std::shared_ptr<bool>>> lives_;
   bool live_ = false;  // this is the pool in use (a second copy of the first scene stays inert)
-  int sceneUnloadedListener_ = -1;
 };

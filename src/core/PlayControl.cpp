@@ -76,7 +76,7 @@ void PlayControl::Awake() {
   for (auto& c : GetNode()->Components())
     if (auto* skill = dynamic_cast<SkillInterface*>(c.get())) skillAD.push_back(skill);
   GameData::IsPause = true;
-  EventManager::Add(GameEvent::Hurt, this, &PlayControl::HurtJudge);
+  Own(EventManager::Subscribe(GameEvent::Hurt, this, &PlayControl::HurtJudge));
   GameData::SitePos.clear();
   for (engine::Node* p : enemyBornPos)
     GameData::SitePos.push_back(p ? p->Position().XY() : engine::Vec2{});
@@ -84,7 +84,6 @@ void PlayControl::Awake() {
 }
 
 void PlayControl::OnDestroy() {
-  EventManager::Remove(GameEvent::Hurt, this, &PlayControl::HurtJudge);
   if (Instance == this) Instance = nullptr;
 }
 

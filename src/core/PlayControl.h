@@ -24,15 +24,17 @@ class PlayControl : public engine::Component {
  public:
   static inline PlayControl* Instance = nullptr;
 
-  engine::Node* enemyRoot = nullptr;
-  std::vector<engine::Node*> enemyBornPos;
-  engine::Node* playerRoot = nullptr;
-  engine::Node* levelRoot = nullptr;
-  engine::Node* mapRoot = nullptr;
+  // The field's parts: another root of the scene, so held weakly (roots go one by one when the
+  // scene unloads).
+  engine::Weak<engine::Node> enemyRoot;
+  std::vector<engine::Weak<engine::Node>> enemyBornPos;
+  engine::Weak<engine::Node> playerRoot;
+  engine::Weak<engine::Node> levelRoot;
+  engine::Weak<engine::Node> mapRoot;
   std::vector<SkillInterface*> skillAD;
   float fixedDeltaTime = 0.02f;
   bool isBegin = false;
-  engine::Node* aroundRoot = nullptr;
+  engine::Weak<engine::Node> aroundRoot;
 
   void Fields(engine::FieldVisitor& f) override;
   void Awake() override;

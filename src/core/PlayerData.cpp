@@ -7,7 +7,7 @@ void PlayerData::InitData() {
   revive = false;
   site = 3;
   ani = PlayerAni::Idle;
-  target = nullptr;
+  target.Reset();
   // A new run drops the old states without their removal steps.
   stateList.clear();
   nowState.clear();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Object.h"
 #include "src/core/GameTypes.h"
 
 class EnemyEntity;
@@ -14,7 +15,7 @@ struct PlayerData {
   static inline float globalSpeed = 1;
   static inline float downSpeed = 0;
   static inline PlayerAni ani = PlayerAni::Idle;
-  static inline EnemyEntity* target = nullptr;
+  static inline engine::Weak<EnemyEntity> target;  // the enemy struck last
   static inline std::int32_t site = 3;
   static inline bool revive = false;
   // Active timed states, in the order they were added (see StateEntity for who owns them).

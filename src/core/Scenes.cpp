@@ -46,7 +46,7 @@ engine::Camera* PostVolume::DrawCamera() const {
   // cover the user interface too.
   for (const engine::Node* n = GetNode(); n; n = n->Parent())
     if (auto* c = n->GetComponent<engine::Camera>()) return c;
-  return GameData::mainCamera ? GameData::mainCamera : engine::Camera::Main();
+  return GameData::MainCamera();
 }
 
 void PostVolume::DrawScreen(engine::Camera*) {
@@ -122,12 +122,8 @@ void UIManager::Fields(engine::FieldVisitor& f) { f("canvas", canvas); }
 void UIManager::Awake() { Instance = this; }
 
 void UIManager::Update() {
-  if (!canvas) return;
-  // A camera destroyed with its scene leaves the canvas's reference behind: forget it.
-  if (canvas->camera != seen_.Get() && canvas->camera == seenRaw_) canvas->camera = nullptr;
-  if (!canvas->camera) canvas->camera = GameData::mainCamera;
-  seen_ = engine::Weak<engine::Camera>(canvas->camera);
-  seenRaw_ = canvas->camera;
+  // The canvas's camera reads as none once it went with its scene.
+  if (canvas && !canvas->camera) canvas->camera = GameData::mainCamera;
 }
 
 void UIManager::OnDestroy() {

@@ -74,16 +74,12 @@ class Game : public engine::Component {
 class UIManager : public engine::Component {
  public:
   static inline UIManager* Instance = nullptr;
-  engine::Canvas* canvas = nullptr;
+  engine::Weak<engine::Canvas> canvas;
 
   void Fields(engine::FieldVisitor& f) override;
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
-
- private:
-  engine::Weak<engine::Camera> seen_;  // the canvas's camera as last seen, to tell when it is gone
-  engine::Camera* seenRaw_ = nullptr;
 };
 
 // The opening of a scene: the white angular wipe with the transition picture, played backwards

@@ -46,8 +46,9 @@ class StateEntity : public engine::Object {
   float lastTime = 0;
   std::function<void()> OnRemove;
   int layer = 1;
-  engine::Node* bindUI = nullptr;
-  engine::Text* timeLabel = nullptr;
+  // The HUD slot showing it; weak, as the HUD goes with its scene while entities stay stored.
+  engine::Weak<engine::Node> bindUI;
+  engine::Weak<engine::Text> timeLabel;
 
   // A new state (layer 1, the definition's full time). A definition with a tip text shows it on
   // the message overlay for 3 seconds with the state's icon.

@@ -34,10 +34,9 @@ void EnemyEntity::Awake() {
   mCollider = GetComponent<engine::BoxCollider2D>();
 }
 
-void EnemyEntity::OnEnable() { EventManager::Add(GameEvent::GameStart, this, &EnemyEntity::Recycle); }
+void EnemyEntity::OnEnable() { OwnWhileEnabled(EventManager::Subscribe(GameEvent::GameStart, this, &EnemyEntity::Recycle)); }
 
 void EnemyEntity::OnDisable() {
-  EventManager::Remove(GameEvent::GameStart, this, &EnemyEntity::Recycle);
   // A pooled enemy carries nothing into its next use: no mirroring, no late timer or animation.
   GetNode()->SetLocalScale(engine::Vec3::One());
   engine::Tweens::Kill(this);

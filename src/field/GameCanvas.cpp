@@ -81,8 +81,6 @@ const Grade GRADES[] = {
 const Color CRIT_COLOR = Color::From255(255, 248, 158, 240);
 const Color PLAIN_COLOR = Color::From255(255, 255, 255, 240);
 
-engine::Camera* MainCamera() { return GameData::mainCamera ? GameData::mainCamera : engine::Camera::Main(); }
-
 Node* PlayerRoot() { return PlayControl::Instance ? PlayControl::Instance->playerRoot : nullptr; }
 
 // "1", "1.2", "3": the shortest text that reads back as the same float.
@@ -154,22 +152,22 @@ void GameCanvas::Fields(engine::FieldVisitor& f) {
 
 void GameCanvas::Awake() {
   Instance = this;
-  EventManager::Add(GameEvent::GameStart, this, &GameCanvas::Init);
-  EventManager::Add(GameEvent::HP, this, &GameCanvas::RefreshHP);
+  Own(EventManager::Subscribe(GameEvent::GameStart, this, &GameCanvas::Init));
+  Own(EventManager::Subscribe(GameEvent::HP, this, &GameCanvas::RefreshHP));
   // The grade (and so the multiplier the live rank uses) moves before the strike is scored.
-  EventManager::Add(GameEvent::Attack, this, &GameCanvas::AddCombo);
-  EventManager::Add(GameEvent::Attack, this, &GameCanvas::RefreshScore);
-  EventManager::Add(GameEvent::Hurt, this, &GameCanvas::RemoveCombo);
-  EventManager::Add(GameEvent::LvUp, this, &GameCanvas::RefreshLv);
+  Own(EventManager::Subscribe(GameEvent::Attack, this, &GameCanvas::AddCombo));
+  Own(EventManager::Subscribe(GameEvent::Attack, this, &GameCanvas::RefreshScore));
+  Own(EventManager::Subscribe(GameEvent::Hurt, this, &GameCanvas::RemoveCombo));
+  Own(EventManager::Subscribe(GameEvent::LvUp, this, &GameCanvas::RefreshLv));
   ScriptHelper::SetActive(taskRoot, false);
   ScriptHelper::SetActive(mask, false);
   if (lvLabel && lvLabel->GetText().empty()) ScriptHelper::SetActive(lvLabel->GetNode(), false);
-  if (pauseButton) pauseButton->AddClickHandler([this] { PauseButton(); });
+  if (pauseButton) Own(pauseButton->OnClick([this] { PauseButton(); }));
   if (pauseView)
-    pauseView->AddListener(engine::View::Event::HideStarted, [this] {
+    Own(pauseView->Subscribe(engine::View::Event::HideStarted, [this] {
       if (GameData::IsPause && GameData::State == GameState::Game) ShowMask(nullptr);
-    });
-  pauseListener_ = engine::UiEvents::AddListener(PAUSE_EVENT, [this] { PauseButton(); });
+    }));
+  Own(engine::UiEvents::Subscribe(PAUSE_EVENT, [this] { PauseButton(); }));
 }
 
 void GameCanvas::PauseButton() {
@@ -194,13 +192,6 @@ void GameCanvas::OnDestroy() {
   // Nothing of the run may outlive the scene: the next one starts unpaused at normal speed.
   if (PlayControl::Instance) PlayControl::Instance->Pause(false, true);
   Tweens::KillAll();
-  engine::UiEvents::RemoveListener(pauseListener_);
-  EventManager::Remove(GameEvent::GameStart, this, &GameCanvas::Init);
-  EventManager::Remove(GameEvent::HP, this, &GameCanvas::RefreshHP);
-  EventManager::Remove(GameEvent::Attack, this, &GameCanvas::AddCombo);
-  EventManager::Remove(GameEvent::Attack, this, &GameCanvas::RefreshScore);
-  EventManager::Remove(GameEvent::Hurt, this, &GameCanvas::RemoveCombo);
-  EventManager::Remove(GameEvent::LvUp, this, &GameCanvas::RefreshLv);
   if (Instance == this) Instance = nullptr;
 }
 
@@ -394,7 +385,7 @@ void GameCanvas::RefreshState() {
 
 void GameCanvas::ShowText(const std::string& n, Color c) {
   Node* player = PlayerRoot();
-  engine::Camera* cam = MainCamera();
+  engine::Camera* cam = GameData::MainCamera();
   if (!InstanceManager::Instance || !player || !cam || !showScoreRoot) return;
   Node* text = InstanceManager::Instance->GetRes(ResourceType::Effect, "Text");
   if (!text) return;
@@ -583,7 +574,7 @@ void GameCanvas::RefreshScore() {
 
 void GameCanvas::ShowScore(bool isCrit, int score) {
   EnemyEntity* target = PlayerData::target;
-  engine::Camera* cam = MainCamera();
+  engine::Camera* cam = GameData::MainCamera();
   if (!InstanceManager::Instance || !target || !cam || !showScoreRoot) return;
   Node* pop = InstanceManager::Instance->GetRes(ResourceType::Effect, "Score");
   if (!pop) return;

@@ -124,7 +124,6 @@ class GameCanvas : public engine::Component {
  private:
   // The pause button: only a run in play can be paused.
   void PauseButton();
-  int pauseListener_ = 0;
   // Shows a label's text only when it changed, so that an unchanged label is not laid out again.
   static void SetLabel(engine::Text* label, const std::string& text);
   void FadeCombo(float to);

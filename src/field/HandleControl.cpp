@@ -38,7 +38,6 @@ void Play(engine::SoundData* sound) {
 
 engine::Animator* PlayerAnimator() { return PlayerEntity::Instance ? PlayerEntity::Instance->ani : nullptr; }
 
-engine::Camera* MainCamera() { return GameData::mainCamera ? GameData::mainCamera : engine::Camera::Main(); }
 }  // namespace
 
 void HandleControl::Fields(engine::FieldVisitor& f) {
@@ -52,11 +51,10 @@ void HandleControl::Fields(engine::FieldVisitor& f) {
 
 void HandleControl::Awake() {
   Instance = this;
-  EventManager::Add(GameEvent::GameStart, this, &HandleControl::Init);
+  Own(EventManager::Subscribe(GameEvent::GameStart, this, &HandleControl::Init));
 }
 
 void HandleControl::OnDestroy() {
-  EventManager::Remove(GameEvent::GameStart, this, &HandleControl::Init);
   if (Instance == this) Instance = nullptr;
 }
 
@@ -281,7 +279,7 @@ void HandleControl::Control() {
 }
 
 void HandleControl::PlaceMarker(engine::Vec2 screen) {
-  if (engine::Camera* cam = MainCamera()) {
+  if (engine::Camera* cam = GameData::MainCamera()) {
     engine::Vec3 w = cam->ScreenToWorldPoint({screen.x, screen.y, 0});
     GetNode()->SetPosition({w.x, w.y + MARKER_UP, 0});
   }

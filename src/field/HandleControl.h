@@ -22,7 +22,7 @@ class HandleControl : public engine::Component {
   int line = 1;
   bool isDown = false;
   engine::Node* trailRoot = nullptr;
-  engine::Node* nowTrail = nullptr;
+  engine::Weak<engine::Node> nowTrail;  // a pooled trail: weak, the pool may take it back
   bool isMove = false;
   bool inUI = false;
   // Desktop: the down arrow dives while it is held, as a finger held after a downward swipe does.

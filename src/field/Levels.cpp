@@ -311,16 +311,14 @@ void MapEntity::Fields(engine::FieldVisitor& f) {
 
 void MapEntity::OnEnable() {
   Instance = this;
-  EventManager::Add(GameEvent::GameStart, this, &MapEntity::OnGameStart);
-  EventManager::Add(GameEvent::GameOver, this, &MapEntity::OnGameOver);
+  OwnWhileEnabled(EventManager::Subscribe(GameEvent::GameStart, this, &MapEntity::OnGameStart));
+  OwnWhileEnabled(EventManager::Subscribe(GameEvent::GameOver, this, &MapEntity::OnGameOver));
   // Every run start shows the equipped map afresh (the map root hides all looks first), so this
   // is where a replay gets the map's opening state back.
   Restore();
 }
 
 void MapEntity::OnDisable() {
-  EventManager::Remove(GameEvent::GameStart, this, &MapEntity::OnGameStart);
-  EventManager::Remove(GameEvent::GameOver, this, &MapEntity::OnGameOver);
   if (Instance == this) Instance = nullptr;
 }
 

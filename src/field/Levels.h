@@ -63,7 +63,7 @@ class LevelGroupEntity : public engine::Component {
   std::vector<EnemyGroup*> groups;
   std::vector<LevelData*> chooseLvs;
   bool isForever = false;
-  engine::Node* nextLv = nullptr;
+  engine::Weak<engine::Node> nextLv;  // a sibling level
   bool isLevelUp = false;
 
   void Fields(engine::FieldVisitor& f) override;

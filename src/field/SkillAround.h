@@ -5,7 +5,7 @@
 // Makes its object trail a target (closing a fifth of the gap every fixed step) and spin.
 class SkillAround : public engine::Component {
  public:
-  engine::Node* follow = nullptr;
+  engine::Weak<engine::Node> follow;
   engine::Vec3 rot;  // Euler degrees per second
 
   void Fields(engine::FieldVisitor& f) override;

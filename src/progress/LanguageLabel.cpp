@@ -5,11 +5,9 @@
 #include "src/core/EventManager.h"
 #include "src/util/GameTool.h"
 
-void LanguageLabel::Awake() { EventManager::Add(GameEvent::Language, this, &LanguageLabel::Refresh); }
+void LanguageLabel::Awake() { Own(EventManager::Subscribe(GameEvent::Language, this, &LanguageLabel::Refresh)); }
 
 void LanguageLabel::Start() { Refresh(); }
-
-void LanguageLabel::OnDestroy() { EventManager::Remove(GameEvent::Language, this, &LanguageLabel::Refresh); }
 
 void LanguageLabel::Refresh() {
   std::string text = GameTool::GetLanguage(languageID);

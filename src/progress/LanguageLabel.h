@@ -13,7 +13,6 @@ class LanguageLabel : public engine::Component {
   void Fields(engine::FieldVisitor& f) override { f("languageID", languageID); }
   void Awake() override;
   void Start() override;
-  void OnDestroy() override;
 
   void Refresh();
 };

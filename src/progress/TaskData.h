@@ -59,12 +59,13 @@ class TaskOnEvent : public TaskInterface {
   TaskEntity* taskE = nullptr;
   void AddListener(TaskEntity* t) override {
     taskE = t;
-    EventManager::Add(E, this, &TaskOnEvent::Trigger);
+    listening_ = EventManager::Subscribe(E, this, &TaskOnEvent::Trigger);
   }
-  void RemoveListener() override { EventManager::Remove(E, this, &TaskOnEvent::Trigger); }
+  void RemoveListener() override { listening_.Cancel(); }
 
  private:
   void Trigger() { OnTrigger(); }
+  engine::Subscription listening_;
 };
 
 // Run end: adds the run's score.

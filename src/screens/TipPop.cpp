@@ -46,20 +46,14 @@ void TipPop::Fields(engine::FieldVisitor& f) {
 
 void TipPop::Awake() {
   Instance = this;
-  EventManager::Add(GameEvent::ReadyAD, this, &TipPop::ShowAD);
+  Own(EventManager::Subscribe(GameEvent::ReadyAD, this, &TipPop::ShowAD));
   if (tipPop) {
-    listened_ = tipPop;
-    showListener_ = tipPop->AddListener(engine::View::Event::ShowStarted, [this] { OnShow(); });
-    hideListener_ = tipPop->AddListener(engine::View::Event::HideFinished, [this] { OnHide(); });
+    Own(tipPop->Subscribe(engine::View::Event::ShowStarted, [this] { OnShow(); }));
+    Own(tipPop->Subscribe(engine::View::Event::HideFinished, [this] { OnHide(); }));
   }
 }
 
 void TipPop::OnDestroy() {
-  EventManager::Remove(GameEvent::ReadyAD, this, &TipPop::ShowAD);
-  if (engine::PopupView* p = listened_.Get()) {
-    p->RemoveListener(engine::View::Event::ShowStarted, showListener_);
-    p->RemoveListener(engine::View::Event::HideFinished, hideListener_);
-  }
   if (Instance == this) Instance = nullptr;
 }
 

@@ -61,7 +61,4 @@ class TipPop : public engine::Component {
   // closes the pop-up with the same back action).
   std::function<void()> backAction_;
   bool closedByButton_ = false;
-  engine::Weak<engine::PopupView> listened_;
-  int showListener_ = 0;
-  int hideListener_ = 0;
 };

@@ -13,6 +13,7 @@ namespace {
 
 struct SceneTest : ::testing::Test {
   std::vector<std::string> events;
+  Subscription unloaded, loaded;
   void SetUp() override {
     App::Reset();
     Probe::Clear();
@@ -24,13 +25,17 @@ struct SceneTest : ::testing::Test {
       };
     };
     SceneManager::SetBuildList({{"First", build("first")}, {"Menu", build("menu")}, {"Game", build("game")}});
-    SceneManager::AddSceneUnloaded([this](Scene& s) { events.push_back("unloaded " + s.Name()); });
-    SceneManager::AddSceneLoaded([this](Scene& s) {
+    unloaded = SceneManager::OnSceneUnloaded([this](Scene& s) { events.push_back("unloaded " + s.Name()); });
+    loaded = SceneManager::OnSceneLoaded([this](Scene& s) {
       events.push_back("loaded " + s.Name() + " #" + std::to_string(s.BuildIndex()) + " roots " +
                        std::to_string(s.RootCount()));
     });
   }
-  void TearDown() override { App::Reset(); }
+  void TearDown() override {
+    unloaded.Cancel();
+    loaded.Cancel();
+    App::Reset();
+  }
 };
 
 TEST_F(SceneTest, LoadByBuildIndexNotifiesAndWakesTheNewSceneAfterItIsBuilt) {
@@ -80,12 +85,12 @@ TEST_F(SceneTest, LastLoadAskedForInAFrameWinsAndBadIndexesThrow) {
   EXPECT_THROW(SceneManager::LoadSceneNow(-1), std::out_of_range);
 }
 
-TEST_F(SceneTest, ListenerRemovedInsideANotificationStillSeesThisOneOnly) {
+TEST_F(SceneTest, ListenerEndedInsideANotificationStillSeesThisOneOnly) {
   int calls = 0;
-  int id = 0;
-  id = SceneManager::AddSceneLoaded([&](Scene&) {
+  Subscription once;
+  once = SceneManager::OnSceneLoaded([&](Scene&) {
     ++calls;
-    SceneManager::RemoveListener(id);
+    once.Cancel();
   });
   SceneManager::LoadSceneNow(0);
   SceneManager::LoadSceneNow(1);

@@ -168,3 +168,39 @@ TEST_F(EventManagerTest, InheritedMethodsRegisterAndRemove) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EventManagerTest, ASubscriptionEndsItsOwnRegistrationOnly) {
+  Listener a{"a"}, b{"b"};
+  engine::Subscription first = EventManager::Subscribe(GameEvent::Attack, &a, &Listener::OnEvent);
+  EventManager::Add(GameEvent::Attack, &b, &Listener::OnEvent);
+  engine::Subscription second = EventManager::Subscribe(GameEvent::Attack, &a, &Listener::OnEvent);
+  EXPECT_EQ(Raise(GameEvent::Attack), (V{"a", "b", "a"}));
+
+  // The first token ends the first registration, not the last equal one.
+  first.Cancel();
+  EXPECT_EQ(Raise(GameEvent::Attack), (V{"b", "a"}));
+  { engine::Subscription gone = std::move(second); }
+  EXPECT_EQ(Raise(GameEvent::Attack), (V{"b"}));
+
+  // A token kept past Clear ends quietly.
+  engine::Subscription late = EventManager::Subscribe(GameEvent::Hurt, &a, &Listener::OnEvent);
+  EventManager::Clear();
+  late.Cancel();
+  EXPECT_EQ(Raise(GameEvent::Hurt), V{});
+}
+
+TEST_F(EventManagerTest, ARaiseLeftByAFailureLeavesTheBusAsItWas) {
+  Listener thrower{"thrower", [](Listener&) { throw std::runtime_error("boom"); }};
+  Listener after{"after"};
+  EventManager::Add(GameEvent::Left, &thrower, &Listener::OnEvent);
+  EventManager::Add(GameEvent::Left, &after, &Listener::OnEvent);
+  EXPECT_THROW(EventManager::Do(GameEvent::Left), std::runtime_error);
+  // Not stuck mid-raise: a removal now takes effect, and the next raise runs the rest.
+  EventManager::Remove(GameEvent::Left, &thrower, &Listener::OnEvent);
+  EXPECT_EQ(EventManager::Count(GameEvent::Left), 1);
+  EXPECT_EQ(Raise(GameEvent::Left), V{"after"});
+}
+
+}  // namespace

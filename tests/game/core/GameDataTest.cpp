@@ -3,11 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Node.h"
 #include "engine/core/Object.h"
 #include "src/core/ConstValue.h"
 #include "src/core/GameData.h"
 #include "src/core/PlayerData.h"
 #include "src/core/State.h"
+#include "src/field/EnemyEntity.h"
 #include "src/progress/SaveManager.h"
 
 namespace {
@@ -74,7 +76,8 @@ TEST_F(RunStateTest, InitDataResetsTheRunForEachMode) {
     PlayerData::revive = true;
     PlayerData::site = 6;
     PlayerData::ani = PlayerAni::Down;
-    PlayerData::target = reinterpret_cast<EnemyEntity*>(&GameData::Score);
+    auto enemyNode = engine::Node::CreateDetached("Enemy");
+    PlayerData::target = enemyNode->AddComponent<EnemyEntity>();
     bool hookRan = false;
     StateEntity* leftover = AddState(Def("slow"));
     leftover->OnRemove = [&] { hookRan = true; };

@@ -1,7 +1,9 @@
 #include "ProgressFixture.h"
 
+#include "engine/core/Node.h"
 #include "engine/core/Random.h"
 #include "engine/core/Time.h"
+#include "src/field/EnemyEntity.h"
 
 namespace {
 
@@ -165,7 +167,8 @@ TEST_F(DailyDataTest, TasksCountTheirEvents) {
   };
   static std::string enemy;
   TaskTarget::NameOf = [](const EnemyEntity*) { return enemy; };
-  PlayerData::target = reinterpret_cast<EnemyEntity*>(&enemy);  // only passed to the reader
+  auto enemyNode = engine::Node::CreateDetached("Enemy");
+  PlayerData::target = enemyNode->AddComponent<EnemyEntity>();  // only passed to the reader
 
   TaskEntity* s = Give(score);
   TaskEntity* c = Give(classic);

@@ -1,0 +1,211 @@
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <utility>
+
+#include "engine/core/Subscription.h"
+
+namespace engine {
+
+// The one list the engine walks while the things it calls may change it (listeners, live
+// components, hooks, routines, drawers). The rule, everywhere:
+//  - an entry added during a walk is first reached by the next walk;
+//  - an entry removed during a walk is not reached again (ForEach), or, for a raise that runs
+//    the list as it found it, still reached by the walks that began before the removal
+//    (ForEachAsFound);
+//  - walks may nest, and a walk left by an exception still ends (its Guard does it).
+// Entries stay in place while any walk is under way (a removal only marks its entry), so a
+// reference to an entry stays good during its call even when that call adds more; the room of
+// removed entries is reclaimed once no walk is left. After warm-up, adding and removing reuse
+// that room and allocate nothing.
+template <class T>
+class SafeList {
+ public:
+  using Id = std::uint64_t;  // 0 names no entry
+
+  SafeList() = default;
+  SafeList(const SafeList&) = delete;
+  SafeList& operator=(const SafeList&) = delete;
+  ~SafeList() {
+    if (life_) *life_ = false;
+  }
+
+  // Held while the list is walked, or while code keeps references into it: changes made
+  // meanwhile are settled when the last guard goes.
+  class Guard {
+   public:
+    explicit Guard(SafeList& list) : list_(&list) { ++list.depth_; }
+    ~Guard() {
+      if (--list_->depth_ == 0) list_->Settle();
+    }
+    Guard(const Guard&) = delete;
+    Guard& operator=(const Guard&) = delete;
+
+   private:
+    SafeList* list_;
+  };
+
+  // Appends `value` after every entry there.
+  Id Add(T value) {
+    Id id = nextId_++;
+    if (size_ < entries_.size()) {
+      Entry& e = entries_[size_];
+      e.value = std::move(value);
+      e.id = id;
+      e.removed = 0;
+    } else {
+      entries_.push_back(Entry{std::move(value), id, 0});
+    }
+    ++size_;
+    ++live_;
+    return id;
+  }
+
+  // An entry that is removed when the returned token ends.
+  Subscription Subscribe(T value) {
+    if (!life_) life_ = std::make_shared<bool>(true);
+    return Subscription(life_, this, &CancelEntry, Add(std::move(value)));
+  }
+
+  // Removes the entry `id`; false when there is none (any more).
+  bool Remove(Id id) {
+    size_t i = IndexOf(id);
+    if (i == NONE) return false;
+    MarkRemoved(i);
+    SettleIfIdle();
+    return true;
+  }
+
+  // Removes the last entry for which match(value) holds; false when none does.
+  template <class Match>
+  bool RemoveLast(Match match) {
+    for (size_t i = size_; i-- > 0;) {
+      if (entries_[i].removed || !match(entries_[i].value)) continue;
+      MarkRemoved(i);
+      SettleIfIdle();
+      return true;
+    }
+    return false;
+  }
+
+  void Clear() {
+    for (size_t i = 0; i < size_; ++i)
+      if (!entries_[i].removed) MarkRemoved(i);
+    SettleIfIdle();
+  }
+
+  bool Contains(Id id) const { return IndexOf(id) != NONE; }
+  int Count() const { return live_; }
+  bool Empty() const { return live_ == 0; }
+  bool Walking() const { return depth_ > 0; }
+
+  // Calls f(value) for each entry there when the walk began that is still there when reached.
+  template <class F>
+  void ForEach(F&& f) {
+    Guard guard(*this);
+    const size_t n = size_;
+    for (size_t i = 0; i < n; ++i) {
+      Entry& e = entries_[i];
+      if (!e.removed) f(e.value);
+    }
+  }
+
+  // Calls f(value) for each entry there when the walk began, also those removed since: the
+  // walk runs the list it found.
+  template <class F>
+  void ForEachAsFound(F&& f) {
+    Guard guard(*this);
+    const size_t n = size_;
+    const std::uint64_t since = removals_;
+    for (size_t i = 0; i < n; ++i) {
+      Entry& e = entries_[i];
+      if (!e.removed || e.removed > since) f(e.value);
+    }
+  }
+
+  // Reads every entry without changing the list (f must not change it either).
+  template <class F>
+  void Each(F&& f) const {
+    for (size_t i = 0; i < size_; ++i)
+      if (!entries_[i].removed) f(entries_[i].value);
+  }
+
+  // Reorders the entries (stable) by `less`; with no walk under way only (otherwise nothing).
+  template <class Less>
+  void Sort(Less less) {
+    if (depth_ > 0) return;
+    Compact();
+    std::stable_sort(entries_.begin(), entries_.begin() + std::ptrdiff_t(size_),
+                     [&](const Entry& a, const Entry& b) { return less(a.value, b.value); });
+    inIdOrder_ = false;
+  }
+
+ private:
+  struct Entry {
+    T value;
+    Id id;
+    std::uint64_t removed;  // 0 while listed; else the removal's number
+  };
+  static constexpr size_t NONE = size_t(-1);
+
+  static void CancelEntry(void* list, std::uint64_t id) { static_cast<SafeList*>(list)->Remove(id); }
+
+  size_t IndexOf(Id id) const {
+    if (id == 0) return NONE;
+    size_t i = NONE;
+    if (inIdOrder_) {
+      // Appends come in id order and compaction keeps the order: a binary search finds it.
+      auto begin = entries_.begin(), end = entries_.begin() + std::ptrdiff_t(size_);
+      auto it = std::lower_bound(begin, end, id, [](const Entry& e, Id want) { return e.id < want; });
+      if (it != end && it->id == id) i = size_t(it - begin);
+    } else {
+      for (size_t k = 0; k < size_ && i == NONE; ++k)
+        if (entries_[k].id == id) i = k;
+    }
+    return i == NONE || entries_[i].removed ? NONE : i;
+  }
+
+  void MarkRemoved(size_t i) {
+    entries_[i].removed = ++removals_;
+    --live_;
+    ++holes_;
+  }
+
+  void SettleIfIdle() {
+    if (depth_ == 0) Settle();
+  }
+
+  void Settle() {
+    // Removed entries are cheap to skip: reclaim their room once they add up, so that a wave of
+    // removals does not pay for a pass over the whole list each.
+    if (holes_ >= 64 || holes_ * 4 >= size_) Compact();
+  }
+
+  void Compact() {
+    if (holes_ == 0) return;
+    size_t w = 0;
+    for (size_t r = 0; r < size_; ++r) {
+      if (entries_[r].removed) continue;
+      if (w != r) entries_[w] = std::move(entries_[r]);
+      ++w;
+    }
+    // The room stays for later entries; what the old values held goes now.
+    for (size_t k = w; k < size_; ++k) entries_[k] = Entry{T{}, 0, 0};
+    size_ = w;
+    holes_ = 0;
+  }
+
+  std::deque<Entry> entries_;
+  size_t size_ = 0;   // entries in use; the ones past it are room kept for later
+  size_t holes_ = 0;  // removed entries not yet reclaimed
+  int live_ = 0;
+  int depth_ = 0;
+  bool inIdOrder_ = true;
+  Id nextId_ = 1;
+  std::uint64_t removals_ = 0;
+  std::shared_ptr<bool> life_;  // made on the first Subscribe; false once the list is gone
+};
+
+}  // namespace engine
