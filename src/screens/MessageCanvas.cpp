@@ -125,15 +125,13 @@ void MessageCanvas::Awake() {
   Instance = this;
   GetNode()->DontDestroyOnLoad();
   HideAll();
-  EventManager::Add(GameEvent::Diamond, this, &MessageCanvas::RefresRes);
-  EventManager::Add(GameEvent::Diamond, this, &MessageCanvas::RefreshShop);
-  EventManager::Add(GameEvent::TaskReset, this, &MessageCanvas::TaskNew);
+  Own(EventManager::Subscribe(GameEvent::Diamond, this, &MessageCanvas::RefresRes));
+  Own(EventManager::Subscribe(GameEvent::Diamond, this, &MessageCanvas::RefreshShop));
+  Own(EventManager::Subscribe(GameEvent::TaskReset, this, &MessageCanvas::TaskNew));
   // Texts the overlay composes itself follow the language like the fixed labels do.
-  EventManager::Add(GameEvent::Language, this, &MessageCanvas::RefreshTaskList);
+  Own(EventManager::Subscribe(GameEvent::Language, this, &MessageCanvas::RefreshTaskList));
+  Own(engine::SceneManager::OnSceneLoaded([this](engine::Scene&) { HideAll(); }));
   engine::Weak<MessageCanvas> self(this);
-  sceneLoadedListener_ = engine::SceneManager::AddSceneLoaded([self](engine::Scene&) {
-    if (MessageCanvas* m = self.Get()) m->HideAll();
-  });
   if (lootRoot) lootRoot->AddClickHandler([this] { OpenLoot(); });
   ProgressNotices::OnShowTip = [self](const std::string& about, const std::string& sprite, float time) {
     if (MessageCanvas* m = self.Get()) m->ShowTip(about, sprite, time);
@@ -155,12 +153,6 @@ void MessageCanvas::Update() {
 
 void MessageCanvas::OnDestroy() {
   if (!Keeps()) return;
-  EventManager::Remove(GameEvent::Diamond, this, &MessageCanvas::RefresRes);
-  EventManager::Remove(GameEvent::Diamond, this, &MessageCanvas::RefreshShop);
-  EventManager::Remove(GameEvent::TaskReset, this, &MessageCanvas::TaskNew);
-  EventManager::Remove(GameEvent::Language, this, &MessageCanvas::RefreshTaskList);
-  if (sceneLoadedListener_ >= 0) engine::SceneManager::RemoveListener(sceneLoadedListener_);
-  sceneLoadedListener_ = -1;
   ProgressNotices::OnShowTip = nullptr;
   ProgressNotices::OnShowTaskProgress = nullptr;
   TipPop::ShowResTemp = nullptr;

@@ -104,6 +104,4 @@ class MessageCanvas : public engine::Component {
   // The rows of the task panel: today's tasks, their counts and marks, in the chosen language.
   void RefreshTaskList();
   bool Keeps() const { return Instance == this; }
-
-  int sceneLoadedListener_ = -1;
 };
