@@ -44,11 +44,11 @@ TEST_F(MessageCanvasTest, OneOverlayAboveEveryScreenOutlivesLoadsAndEveryLoadHid
   EXPECT_EQ(overlay->GetNode()->GetScene(), &SceneManager::Persistent());
   EXPECT_GT(overlay->GetComponent<engine::Canvas>()->sortOrder, 10) << "above the HUD's canvas";
   // The first overlay stays; another copy goes at once.
-  Node* copy = Node::Create("Message");
+  engine::Weak<Node> copy = Node::Create("Message");
   copy->AddComponent<MessageCanvas>();
   Step(1);
   EXPECT_EQ(MessageCanvas::Instance, overlay);
-  EXPECT_TRUE(copy->IsDestroying() || SceneManager::Active().Find("Message") == nullptr);
+  EXPECT_EQ(copy.Get(), nullptr) << "the second copy is gone";
 
   InstallAdverts();
   DailyData::LootCount = 2;
