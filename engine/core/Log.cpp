@@ -11,6 +11,7 @@ Log::Sink& CurrentSink() {
   return sink;
 }
 LogLevel gMinimum = LogLevel::Info;
+Log::Recorder gRecorder = nullptr;
 const char* LevelName(LogLevel l) {
   switch (l) {
     case LogLevel::Debug: return "debug";
@@ -30,6 +31,7 @@ void WriteV(LogLevel level, const char* fmt, va_list args) {
 }  // namespace
 
 void Log::Write(LogLevel level, std::string_view text) {
+  if (gRecorder && level >= gMinimum) gRecorder(level, text);
   if (auto& sink = CurrentSink()) {
     sink(level, text);
     return;
@@ -55,5 +57,6 @@ Log::Sink Log::SetSink(Sink sink) {
   return old;
 }
 void Log::SetMinimumLevel(LogLevel level) { gMinimum = level; }
+void Log::SetRecorder(Recorder recorder) { gRecorder = recorder; }
 
 }  // namespace engine

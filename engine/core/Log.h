@@ -18,6 +18,9 @@ class Log {
   // Replaces the output (nullptr restores stderr). Returns the previous sink.
   static Sink SetSink(Sink sink);
   static void SetMinimumLevel(LogLevel level);
+  // Also sees every line that is written (whatever the sink): the crash handler keeps the last ones.
+  using Recorder = void (*)(LogLevel, std::string_view);
+  static void SetRecorder(Recorder recorder);
 };
 
 }  // namespace engine

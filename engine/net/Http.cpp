@@ -23,6 +23,7 @@ struct HttpResult {
 };
 
 struct HttpDetail {
+  static std::shared_ptr<HttpRequest> Start(std::shared_ptr<HttpRequest> req);
   static void Complete(const std::shared_ptr<HttpRequest>& req, HttpResult r);
   static HttpResult Perform(const HttpRequest& req);
   static bool IsCancelled(const HttpRequest& req) { return req.cancelled_.load(); }
@@ -185,11 +186,23 @@ HttpResult HttpDetail::Perform(const HttpRequest& req) {
   curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, OnProgress);
   curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_slist* headers = nullptr;
+  for (const std::string& line : req.headers_) headers = curl_slist_append(headers, line.c_str());
+  if (headers) curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+  if (std::string_view(req.method_) == "POST") {
+    // No "Expect: 100-continue" round trip before the body.
+    headers = curl_slist_append(headers, "Expect:");
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(h, CURLOPT_POST, 1L);
+    curl_easy_setopt(h, CURLOPT_POSTFIELDS, req.requestBody_.data());
+    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(req.requestBody_.size()));
+  }
 
   const CURLcode code = curl_easy_perform(h);
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   curl_easy_cleanup(h);
+  curl_slist_free_all(headers);
   r.status = int(status);
 
   std::string text = errbuf[0] ? errbuf : curl_easy_strerror(code);
@@ -231,10 +244,10 @@ void HttpDetail::Complete(const std::shared_ptr<HttpRequest>& req, HttpResult r)
   req->done_ = true;
   if (req->error_ != HttpError::None && req->options_.LogFailures) {
     if (req->options_.LogBodyOnFailure && !req->body_.empty())
-      Log::Warning("http GET %s failed: %s; reply: %.600s", req->origin_.c_str(), req->errorText_.c_str(),
-                   req->body_.c_str());
+      Log::Warning("http %s %s failed: %s; reply: %.600s", req->method_, req->origin_.c_str(),
+                   req->errorText_.c_str(), req->body_.c_str());
     else
-      Log::Warning("http GET %s failed: %s", req->origin_.c_str(), req->errorText_.c_str());
+      Log::Warning("http %s %s failed: %s", req->method_, req->origin_.c_str(), req->errorText_.c_str());
   }
   if (req->callback_) {
     auto cb = std::move(req->callback_);
@@ -252,24 +265,51 @@ void HttpRequest::Cancel() {
 }
 
 std::shared_ptr<HttpRequest> Http::Get(const std::string& url, const HttpOptions& options, Callback onDone) {
-  EnsureCurl();
-  Pool& pool = P();
   auto req = std::make_shared<HttpRequest>();
   req->url_ = url;
   req->options_ = options;
   req->callback_ = std::move(onDone);
+  return HttpDetail::Start(std::move(req));
+}
+
+std::shared_ptr<HttpRequest> Http::Post(const std::string& url, std::string body, std::vector<std::string> headers,
+                                        const HttpOptions& options, Callback onDone) {
+  auto req = std::make_shared<HttpRequest>();
+  req->url_ = url;
+  req->method_ = "POST";
+  req->requestBody_ = std::move(body);
+  req->headers_ = std::move(headers);
+  req->options_ = options;
+  req->callback_ = std::move(onDone);
+  return HttpDetail::Start(std::move(req));
+}
+
+std::shared_ptr<HttpRequest> HttpDetail::Start(std::shared_ptr<HttpRequest> req) {
+  EnsureCurl();
+  Pool& pool = P();
   pool.pending.push_back(req);
 
   std::string scheme;
-  const bool parsed = SplitUrl(url, req->origin_, req->secret_);
+  const bool parsed = SplitUrl(req->url_, req->origin_, req->secret_);
   if (parsed) scheme = req->origin_.substr(0, req->origin_.find(':'));
+  HttpResult refused;
   if (!parsed || (scheme != "http" && scheme != "https")) {
     req->origin_ = "<invalid url>";
-    HttpResult r;
-    r.error = HttpError::InvalidUrl;
-    r.errorText = parsed ? "only http and https addresses are supported" : "not a valid address";
-    // Delivered like any other completion: on the main thread, never inside Get.
-    MainQueue::Post([req, r] { HttpDetail::Complete(req, r); });
+    refused.error = HttpError::InvalidUrl;
+    refused.errorText = parsed ? "only http and https addresses are supported" : "not a valid address";
+  } else if (req->requestBody_.size() > req->options_.MaxUploadBytes) {
+    refused.error = HttpError::TooLarge;
+    refused.errorText = "request body larger than " + std::to_string(req->options_.MaxUploadBytes) + " bytes";
+  } else {
+    for (const std::string& line : req->headers_)
+      if (line.find_first_of("\r\n") != std::string::npos) {
+        refused.error = HttpError::Other;
+        refused.errorText = "a header line holds a line break";
+      }
+  }
+  if (refused.error != HttpError::None) {
+    // Delivered like any other completion: on the main thread, never inside Get or Post.
+    MainQueue::Post([req, refused] { HttpDetail::Complete(req, refused); });
     return req;
   }
   {

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/core/Routine.h"
 
@@ -14,14 +15,15 @@ namespace engine {
 struct HttpOptions {
   double ConnectTimeout = 10.0;  // seconds to establish the connection
   double Timeout = 30.0;         // seconds for the whole request, connection included
-  std::size_t MaxBodyBytes = 16u << 20;
+  std::size_t MaxBodyBytes = 16u << 20;   // reply body
+  std::size_t MaxUploadBytes = 1u << 20;  // POST body
   bool LogFailures = true;       // one line with scheme://host:port, status and error text
   bool LogBodyOnFailure = false; // add the reply body to that line
 };
 
 enum class HttpError { None, InvalidUrl, Connect, Timeout, TooLarge, Status, Cancelled, Other };
 
-// One GET. Everything here is read on the main thread; the result is filled in there when the
+// One GET or POST. Everything here is read on the main thread; the result is filled in there when the
 // completion is delivered (Done() turns true at that moment, never earlier).
 class HttpRequest {
  public:
@@ -39,6 +41,9 @@ class HttpRequest {
   friend class Http;
   friend struct HttpDetail;
   std::string url_;
+  const char* method_ = "GET";
+  std::string requestBody_;          // POST only
+  std::vector<std::string> headers_; // "Name: value" lines; never logged (they may hold ids)
   std::string origin_;
   std::string secret_;  // path and query, scrubbed from error texts
   HttpOptions options_;
@@ -58,6 +63,12 @@ class Http {
   // frame loop, for success and failure alike (not after Cancel).
   static std::shared_ptr<HttpRequest> Get(const std::string& url, const HttpOptions& options = {},
                                           Callback onDone = nullptr);
+  // The same with a POST of `body` and extra header lines ("Content-Type: application/json").
+  // A header line holding a line break, or a body over options.MaxUploadBytes, fails the request
+  // (delivered like any completion) without sending anything.
+  static std::shared_ptr<HttpRequest> Post(const std::string& url, std::string body,
+                                           std::vector<std::string> headers, const HttpOptions& options = {},
+                                           Callback onDone = nullptr);
   // RFC 3986: unreserved characters (A-Z a-z 0-9 - . _ ~) stay, every other byte becomes %XX.
   static std::string PercentEncode(std::string_view text);
   // "scheme://host:port" of a URL, or "<invalid url>": what may be written to the log.

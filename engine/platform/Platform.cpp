@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -16,6 +17,7 @@ namespace engine {
 namespace {
 
 std::string gDataOverride;
+std::function<bool(const std::string&)> gOpener;
 SDL_Haptic* gHaptic = nullptr;
 bool gHapticTried = false;
 
@@ -43,6 +45,33 @@ std::string XdgDir(const char* variable, const char* fallback) {
   return Ensure(base / Platform::APP_FOLDER);
 }
 
+// The value of XDG_PICTURES_DIR in a user-dirs.dirs file: "$HOME/Pictures" or "/abs/path".
+std::string UserDirsPictures(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  for (std::string line; std::getline(in, line);) {
+    const std::string key = "XDG_PICTURES_DIR=";
+    if (line.rfind(key, 0) != 0) continue;
+    std::string v = line.substr(key.size());
+    if (v.size() < 2 || v.front() != '"' || v.back() != '"') return "";
+    v = v.substr(1, v.size() - 2);
+    if (v.rfind("$HOME", 0) == 0) v = Home() + v.substr(5);
+    // "$HOME/" alone means no pictures folder of its own; the default serves then.
+    if (!std::filesystem::path(v).is_absolute() || std::filesystem::path(v) == std::filesystem::path(Home()))
+      return "";
+    return v;
+  }
+  return "";
+}
+
+bool HandToDesktop(const std::string& url) {
+  if (gOpener) return gOpener(url);
+  if (SDL_OpenURL(url.c_str()) != 0) {
+    Log::Warning("the desktop could not open it: %s", SDL_GetError());
+    return false;
+  }
+  return true;
+}
+
 SDL_Haptic* OpenRumble() {
   if (gHapticTried) return gHaptic;
   gHapticTried = true;
@@ -68,6 +97,18 @@ std::string Platform::CacheDir() { return XdgDir("XDG_CACHE_HOME", ".cache"); }
 std::string Platform::ConfigDir() { return XdgDir("XDG_CONFIG_HOME", ".config"); }
 void Platform::SetDataDir(const std::string& dir) { gDataOverride = dir; }
 
+std::string Platform::PicturesDir() {
+  std::filesystem::path config;
+  const char* v = std::getenv("XDG_CONFIG_HOME");
+  if (v && *v && std::filesystem::path(v).is_absolute())
+    config = v;
+  else
+    config = std::filesystem::path(Home()) / ".config";
+  std::string dir = UserDirsPictures(config / "user-dirs.dirs");
+  if (dir.empty()) dir = (std::filesystem::path(Home()) / "Pictures").string();
+  return Ensure(dir);
+}
+
 void Platform::Vibrate() {
   if (SDL_Haptic* h = OpenRumble(); h && SDL_HapticRumblePlay(h, 0.5f, 100) == 0) return;
   Log::Debug("vibrate");
@@ -87,12 +128,35 @@ bool Platform::OpenUrl(const std::string& url) {
     Log::Warning("not opening a link that is not http, https or mailto");
     return false;
   }
-  if (SDL_OpenURL(url.c_str()) != 0) {
-    Log::Warning("the desktop could not open the link: %s", SDL_GetError());
+  return HandToDesktop(url);
+}
+
+bool Platform::OpenPath(const std::string& path) {
+  std::error_code ec;
+  const std::filesystem::path abs = std::filesystem::absolute(path, ec);
+  if (ec || !std::filesystem::exists(abs, ec)) {
+    Log::Warning("nothing to open at %s", path.c_str());
     return false;
   }
-  return true;
+  // A file:// address with every byte but the unreserved ones and '/' percent-encoded, so no
+  // name can be read as anything else.
+  static const char* HEX = "0123456789ABCDEF";
+  std::string url = "file://";
+  for (unsigned char c : abs.lexically_normal().string()) {
+    const bool plain = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '.' || c == '_' || c == '~' || c == '/';
+    if (plain) {
+      url += char(c);
+    } else {
+      url += '%';
+      url += HEX[c >> 4];
+      url += HEX[c & 15];
+    }
+  }
+  return HandToDesktop(url);
 }
+
+void Platform::SetOpenerForTests(std::function<bool(const std::string&)> opener) { gOpener = std::move(opener); }
 
 void Platform::Quit() { App::Quit(); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -19,6 +20,9 @@ class Platform {
   static std::string ConfigDir();
   // Replaces the data folder (the command line's --data-dir); empty goes back to XDG.
   static void SetDataDir(const std::string& dir);
+  // The player's own pictures folder (no folder of ours inside): XDG_PICTURES_DIR of
+  // $XDG_CONFIG_HOME/user-dirs.dirs, else ~/Pictures; created on demand. Throws like DataDir.
+  static std::string PicturesDir();
 
   // One short rumble (0.5 strength, 100 ms) on a haptic device; without one, a debug log line.
   static void Vibrate();
@@ -26,6 +30,12 @@ class Platform {
   // when the desktop refuses it.
   static bool OpenUrl(const std::string& url);
   static bool IsOpenableUrl(const std::string& url);
+  // Opens an existing file (in its viewer) or folder (in the file manager) on the desktop.
+  // Returns false (logged) when it does not exist or the desktop refuses it.
+  static bool OpenPath(const std::string& path);
+  // Tests: what the desktop would be handed (a link or a file:// address) goes here instead;
+  // nullptr goes back to the desktop.
+  static void SetOpenerForTests(std::function<bool(const std::string& url)> opener);
   static void Quit();
 };
 

@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "src/services/AdProvider.h"
+
 namespace {
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
@@ -24,6 +26,8 @@ const char* CommandLine::Usage() {
          "  --bot                   headless: let a simple bot play the run\n"
          "  --demo                  the engine demo scene (every kind of widget) instead of the game\n"
          "  --size WxH              window or headless screen size (default 540x960)\n"
+         "  --ads KIND              the rewarded videos: house (the window's default), ready, none (the\n"
+         "                          headless default), fail, close or delay:SECONDS\n"
          "  --version               print the version and stop\n"
          "  --help                  this text\n";
 }
@@ -89,6 +93,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
         return std::nullopt;
       }
       c.mode = v;
+    } else if (a == "--ads") {
+      if (!value(v)) return std::nullopt;
+      if (!AdChoice::Parse(v, error)) return std::nullopt;
+      c.ads = v;
     } else if (a == "--size") {
       if (!value(v)) return std::nullopt;
       size_t x = v.find('x');

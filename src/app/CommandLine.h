@@ -22,6 +22,7 @@ struct CommandLine {
   std::string mode;  // "classic" or "timed": start a run directly
   bool bot = false;
   bool demo = false;  // the engine demo scene instead of the game
+  std::string ads;    // the advert service (--ads): "" is the house adverts in a window, none headless
   int width = 540, height = 960;
 
   static std::optional<CommandLine> Parse(const std::vector<std::string>& args, std::string& error);

@@ -19,6 +19,7 @@
 #include "src/progress/SaveManager.h"
 #include "src/progress/StoreData.h"
 #include "src/screens/TipPop.h"
+#include "src/services/SDKManager.h"
 
 namespace {
 
@@ -113,6 +114,8 @@ void GameDump::Fill(Json& j) {
     for (int i = 0; i < s->RootCount(); ++i) VisibleViews(s->Root(i), views);
   j["views"] = std::move(views);
   j["popup"] = Popup();
+  SDKManager* sdk = SDKManager::Instance;
+  j["ad"] = {{"ready", sdk && sdk->IsReadyAD()}, {"showing", sdk && sdk->IsShowingAD()}};
 }
 
 GameDump::Json GameDump::Results() {

@@ -41,7 +41,9 @@
 #include "src/progress/SaveManager.h"
 #include "src/progress/SettingData.h"
 #include "src/screens/ScreenTypes.h"
+#include "src/services/SDKManager.h"
 #include "src/services/ServiceConfig.h"
+#include "src/services/ServiceTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -139,6 +141,7 @@ void Program::RegisterComponentTypes() {
   RegisterFieldTypes();
   RegisterHudTypes();
   RegisterScreenTypes();
+  RegisterServiceTypes();
   RegisterMenuTypes();
   RegisterBotTypes();
 }
@@ -213,6 +216,10 @@ int Program::Run(const CommandLine& cl) {
     return Fail(std::string("--data-dir: ") + e.what());
   }
   RegisterTypes();
+  // The advert service: the house adverts in a window, none in a headless run unless asked for.
+  std::string adsError;
+  SDKManager::UseAds(cl.ads.empty() ? AdChoice{cl.headless ? AdChoice::Kind::None : AdChoice::Kind::House}
+                                    : *AdChoice::Parse(cl.ads, adsError));
   const std::string assets = cl.assetsDir.empty() ? POLESTRIKE_ASSETS_DIR : cl.assetsDir;
 
   if (cl.headless) {

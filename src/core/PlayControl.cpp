@@ -350,8 +350,9 @@ void PlayControl::GameOver() {
         }
       pc->GameSpeed(0);
       pc->Revive();
-      pc->ShowResumeMask();
+      // The dialog closes before the resume countdown starts: the countdown holds the back action.
       engine::UiNavigation::Back();
+      pc->ShowResumeMask();
     });
   });
   pop->AddCost(ConstValue::REVIVE_COST, [self] {

@@ -14,6 +14,7 @@
 #include "src/core/PlayControl.h"
 #include "src/core/PlayerData.h"
 #include "src/field/GameCanvas.h"
+#include "src/services/SDKManager.h"
 #include "src/util/GameTool.h"
 #include "src/util/ScriptHelper.h"
 
@@ -286,9 +287,16 @@ void LevelEntity::Begin() {
   beginning_ = false;
   if (startLv) startLv->SetActive(true);
   if (foreverLv) foreverLv->SetActive(true);
+  if (SDKManager* sdk = SDKManager::Instance) {
+    sdk->AnalyticCount();
+    sdk->AnalyticLevelBegin(GameData::Mode);
+  }
 }
 
-void LevelEntity::End() { GetNode()->SetActive(false); }
+void LevelEntity::End() {
+  GetNode()->SetActive(false);
+  if (SDKManager* sdk = SDKManager::Instance) sdk->AnalyticLevelComplete(GameData::Mode);
+}
 
 // The instances outlive nothing: a level tree that goes with its scene must not stay reachable.
 void LevelEntity::OnDestroy() {

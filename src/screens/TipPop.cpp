@@ -129,6 +129,10 @@ void TipPop::ShowAD() {
   bool ready = AdReady();
   if (doubleButton) doubleButton->SetInteractable(ready);
   if (freeButton) freeButton->SetInteractable(ready);
+  // A video that closed or failed without paying never calls back: the offer that is still up is
+  // usable again. (One that paid is closing by now, and keeps its mask until it is hidden.)
+  const bool playing = SDKManager::Instance && SDKManager::Instance->IsShowingAD();
+  if (mask && mask->ActiveSelf() && !playing && tipPop && tipPop->IsShown()) HideMask();
 }
 
 void TipPop::ShowMask() { ScriptHelper::SetActive(mask, true); }

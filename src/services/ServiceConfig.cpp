@@ -56,6 +56,10 @@ std::string CheckLbUrl(const std::string& v) {
 std::string CheckUrl(const std::string& v) {
   return IsHttpUrl(v) ? "" : "expected an http:// or https:// address";
 }
+// Empty switches the service off.
+std::string CheckOptionalUrl(const std::string& v) {
+  return v.empty() || IsHttpUrl(v) ? "" : "expected an http:// or https:// address, or \"\" to switch it off";
+}
 std::string CheckPrivate(const std::string& v) {
   if (v.size() != 45 || v.back() != '/' || !AllOf<IsUrlSafe>(v, 0, 44))
     return "expected 44 characters of A-Z a-z 0-9 - _ followed by \"/\"";
@@ -89,6 +93,8 @@ const std::vector<KeyInfo>& Infos() {
       {"AD_APP_KEY", &ServiceSettings::AD_APP_KEY, true, CheckAdKey},
       {"ANALYTICS_APP_ID", &ServiceSettings::ANALYTICS_APP_ID, true, CheckAnalytics},
       {"CRASH_APP_ID", &ServiceSettings::CRASH_APP_ID, true, CheckCrash},
+      {"ANALYTICS_URL", &ServiceSettings::ANALYTICS_URL, false, CheckOptionalUrl},
+      {"CRASH_URL", &ServiceSettings::CRASH_URL, false, CheckOptionalUrl},
   };
   return infos;
 }

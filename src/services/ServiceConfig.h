@@ -18,6 +18,8 @@ struct ServiceSettings {
   std::string AD_APP_KEY;          // 32 letters and digits (secret)
   std::string ANALYTICS_APP_ID;    // 32 uppercase hex digits (secret)
   std::string CRASH_APP_ID;        // 10 lowercase hex digits (secret)
+  std::string ANALYTICS_URL;       // where analytics batches are posted; "" switches analytics off
+  std::string CRASH_URL;           // where crash reports are posted; "" switches them off
 };
 
 // A setting that does not hold: names where it came from and the key, never a secret's value.

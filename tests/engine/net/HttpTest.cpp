@@ -62,6 +62,16 @@ class LoopbackServer {
       for (auto& [k, v] : req.params) q += k + "=" + v + ";";
       res.set_content(req.path + "|" + q, "text/plain");
     });
+    // POST: the body, its type and one header back, or 413 for bodies over 1 KiB.
+    server_.Post("/post", [](const httplib::Request& req, httplib::Response& res) {
+      if (req.body.size() > 1024) {
+        res.status = 413;
+        res.set_content("too big", "text/plain");
+        return;
+      }
+      res.set_content(req.get_header_value("Content-Type") + "|" + req.get_header_value("X-Test") + "|" + req.body,
+                      "text/plain");
+    });
     port_ = server_.bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_.listen_after_bind(); });
     while (!server_.is_running()) std::this_thread::sleep_for(1ms);
@@ -322,6 +332,38 @@ TEST(HttpText, OriginShowsOnlySchemeHostAndPort) {
       {"no scheme here", "<invalid url>"},
   };
   for (const auto& c : cases) EXPECT_EQ(Http::Origin(c.url), c.origin) << c.url;
+}
+
+TEST_F(HttpTest, PostSendsItsBodyAndHeadersWithinItsLimits) {
+  auto old = engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+  auto sent = Http::Post(server->Url("/post"), R"({"a":1})", {"Content-Type: application/json", "X-Test: yes"});
+  ASSERT_TRUE(Pump(sent));
+  ASSERT_TRUE(sent->Ok()) << sent->ErrorText();
+  EXPECT_EQ(sent->Body(), R"(application/json|yes|{"a":1})");
+
+  // A status the server refuses with keeps its status; the client's own limits refuse before sending.
+  HttpOptions tiny;
+  tiny.MaxUploadBytes = 16;
+  struct Case {
+    const char* name;
+    std::string body;
+    std::vector<std::string> headers;
+    HttpOptions options;
+    HttpError error;
+    int status;
+  } cases[] = {
+      {"refused by the server", std::string(2000, 'x'), {}, {}, HttpError::Status, 413},
+      {"over the upload limit", std::string(17, 'x'), {}, tiny, HttpError::TooLarge, 0},
+      {"a header with a line break", "x", {"X-Test: a\r\nX-Other: b"}, {}, HttpError::Other, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto req = Http::Post(server->Url("/post"), c.body, c.headers, c.options);
+    ASSERT_TRUE(Pump(req));
+    EXPECT_EQ(req->Error(), c.error) << req->ErrorText();
+    EXPECT_EQ(req->Status(), c.status);
+  }
+  engine::Log::SetSink(old);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
 // The pop-up dialog on the shipped HUD: buttons and handlers per offer, the cost check, advert
 // readiness, the authored closing, the close event and the diamond display.
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "HudFixture.h"
+#include "engine/platform/Platform.h"
 #include "engine/render/Sprite.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Selectable.h"
@@ -25,13 +30,13 @@ namespace {
 
 using engine::Button;
 
-// The advert gateway as the pop-up sees it: ready or not.
-class FakeAds : public SDKManager {
+// An advert service as the pop-up sees it through the gateway: ready or not.
+class FakeAds : public AdProvider {
  public:
   bool ready = false;
-  bool IsReadyAD() override { return ready; }
-  void ShowAD(ADTiming, std::function<void(bool)> done) override { pending = std::move(done); }
-  std::function<void(bool)> pending;
+  void Init(const std::string&, AdHandlers) override {}
+  bool IsRewardedVideoAvailable() override { return ready; }
+  void ShowRewardedVideo(const std::string&) override {}
 };
 
 class TipPopTest : public HudTest {
@@ -39,17 +44,26 @@ class TipPopTest : public HudTest {
   void SetUp() override {
     HudTest::SetUp();
     SDKManager::Instance = nullptr;
+    // The gateway starts analytics and crash reports in the data folder: one of the test's own.
+    dataDir = std::filesystem::temp_directory_path() / ("polestrike_tippop_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dataDir);
+    engine::Platform::SetDataDir(dataDir.string());
   }
   void TearDown() override {
     SDKManager::Instance = nullptr;
     HudTest::TearDown();
+    engine::Platform::SetDataDir("");
+    std::filesystem::remove_all(dataDir);
   }
   FakeAds* Ads(bool ready) {
-    auto* ads = engine::Node::Create("Ads")->AddComponent<FakeAds>();
+    auto* sdk = engine::Node::Create("Ads")->AddComponent<SDKManager>();
+    auto ads = std::make_unique<FakeAds>();
     ads->ready = ready;
-    SDKManager::Instance = ads;
-    return ads;
+    FakeAds* raw = ads.get();
+    sdk->SetProvider(std::move(ads));
+    return raw;
   }
+  std::filesystem::path dataDir;
   engine::PopupView* View() const { return pop->tipPop; }
   static bool Shows(const Button* b) { return b->GetNode()->ActiveSelf(); }
   std::vector<const Button*> ShownButtons() const {

@@ -1,0 +1,147 @@
+#pragma once
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/core/App.h"
+#include "engine/core/Log.h"
+#include "engine/net/Http.h"
+#include "engine/platform/Platform.h"
+#include "src/progress/SaveManager.h"
+#include "src/services/ServiceConfig.h"
+
+namespace servicetest {
+
+// A service on 127.0.0.1 at an ephemeral port that records what it is sent and answers with the
+// status the test sets (200 by default).
+class LocalService {
+ public:
+  struct Request {
+    std::string method, path, body;
+    httplib::Headers headers;
+  };
+
+  LocalService() {
+    auto record = [this](const httplib::Request& req, httplib::Response& res) {
+      std::lock_guard lock(mutex_);
+      requests_.push_back({req.method, req.path, req.body, req.headers});
+      res.status = status_;
+      res.set_content(reply_, "text/plain");
+    };
+    server_.Get(".*", record);
+    server_.Post(".*", record);
+    port_ = server_.bind_to_any_port("127.0.0.1");
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  ~LocalService() {
+    server_.stop();
+    thread_.join();
+  }
+  std::string Url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+  void Answer(int status, std::string reply = "{}") {
+    std::lock_guard lock(mutex_);
+    status_ = status;
+    reply_ = std::move(reply);
+  }
+  std::vector<Request> Requests() const {
+    std::lock_guard lock(mutex_);
+    return requests_;
+  }
+  size_t Count() const {
+    std::lock_guard lock(mutex_);
+    return requests_.size();
+  }
+
+ private:
+  httplib::Server server_;
+  int port_ = 0;
+  std::thread thread_;
+  mutable std::mutex mutex_;
+  std::vector<Request> requests_;
+  int status_ = 200;
+  std::string reply_ = "{}";
+};
+
+// An address where nobody listens: a port bound for a moment and let go.
+inline std::string ClosedUrl(const std::string& path) {
+  int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+  socklen_t len = sizeof addr;
+  getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+  close(fd);
+  return "http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + path;
+}
+
+// A data folder of the test's own, service settings with every address empty, the log captured.
+class ServiceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    engine::App::Reset();
+    dir = std::filesystem::temp_directory_path() /
+          ("polestrike_services_" + std::to_string(::getpid()) + "_" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    engine::Platform::SetDataDir(dir.string());
+    SaveManager::Reset();
+    SaveManager::SetDirectory(dir.string());
+    SaveManager::LoadAsset();
+    ServiceConfig::Set(ServiceSettings{});
+    oldSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view l) {
+      std::lock_guard lock(logMutex);
+      log.emplace_back(l);
+    });
+  }
+  void TearDown() override {
+    engine::App::Reset();
+    engine::Http::Shutdown();
+    engine::Log::SetSink(oldSink);
+    ServiceConfig::Reset();
+    SaveManager::Reset();
+    SaveManager::SetDirectory("");
+    engine::Platform::SetDataDir("");
+    std::filesystem::remove_all(dir);
+  }
+
+  // Frames until `done` holds (real time between them, for replies to come), at most ten seconds.
+  bool StepUntil(const std::function<bool()>& done) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > end) return false;
+      engine::App::Step(1);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+  }
+  std::vector<std::string> Log() {
+    std::lock_guard lock(logMutex);
+    return log;
+  }
+  bool Logged(const std::string& part) {
+    for (const std::string& l : Log())
+      if (l.find(part) != std::string::npos) return true;
+    return false;
+  }
+
+  std::filesystem::path dir;
+  engine::Log::Sink oldSink;
+  std::mutex logMutex;
+  std::vector<std::string> log;
+};
+
+}  // namespace servicetest
