@@ -21,8 +21,9 @@
 
 namespace {
 
+// No video until the program (or a test) chooses a service.
 AdChoice& Choice() {
-  static AdChoice choice;
+  static AdChoice choice{AdChoice::Kind::None};
   return choice;
 }
 

@@ -78,8 +78,8 @@ class SDKManager : public engine::Component {
   void RewardedVideoAdClickedEvent(const std::string& scene);
   void RewardedVideoAdClosedEvent(const std::string& scene);
 
-  // Which advert service the next start uses (the command line's --ads); the default is the
-  // house adverts.
+  // Which advert service the next start uses: the program sets it from the command line (the
+  // house adverts in a window); until then no video is ever ready.
   static void UseAds(const AdChoice& choice);
   static const AdChoice& Ads();
   // Replaces the advert service of this instance (tests); it is initialised at once.

@@ -197,7 +197,7 @@ TEST_F(MessageCanvasTest, TheLootBoxComesOnlyWithAnAdvertAndShowsReadyWaitingOrN
   DailyData::LootCount = 5;
   DailyData::NextLootTime = DailyData::GetSecond() - 1;
   overlay->ShowLoot();
-  EXPECT_FALSE(box->ActiveSelf()) << "no advert service";
+  EXPECT_FALSE(box->ActiveSelf()) << "no video from the gateway's default service";
   TestAdverts* ads = InstallAdverts(false);
   overlay->ShowLoot();
   EXPECT_FALSE(box->ActiveSelf()) << "no video ready";
@@ -288,7 +288,7 @@ TEST_F(MessageCanvasTest, TheLootOfferPaysItsBoxesAndTheBalanceIsUpWhileThePopUp
   EXPECT_FALSE(balance->ActiveSelf()) << "back to how the screen had it";
   EXPECT_EQ(Text(overlay->diamondLabel), "60");
 
-  // The doubled box: paid when the advert calls back, whatever it says.
+  // The doubled box: paid when the advert calls back.
   DailyData::NextLootTime = DailyData::GetSecond() - 1;
   Step(10);
   ASSERT_EQ(UiDriver::Click("Message/Loot"), "");
@@ -296,7 +296,8 @@ TEST_F(MessageCanvasTest, TheLootOfferPaysItsBoxesAndTheBalanceIsUpWhileThePopUp
   ASSERT_EQ(UiDriver::Click(pop->doubleButton, "double"), "");
   EXPECT_EQ(ads->shown, 1);
   EXPECT_TRUE(pop->tipPop->IsShown()) << "the offer waits for the advert";
-  ads->pending(false);
+  ads->Reward();
+  Step(1);  // the gateway calls back in the next frame
   EXPECT_EQ(StoreData::Diamond, 160);
   EXPECT_EQ(DailyData::LootCount, 3);
   Seconds(1.2f);

@@ -1,6 +1,7 @@
 #pragma once
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "../app/GameFixture.h"
@@ -12,17 +13,19 @@
 #include "src/screens/MessageCanvas.h"
 #include "src/services/SDKManager.h"
 
-// An advert service that has a video whenever `ready` says so and reports a reward only when the
-// test calls `pending`.
-class TestAdverts : public SDKManager {
+// An advert service behind the game's gateway: it has a video whenever `ready` says so and
+// reports a reward only when the test calls `Reward` (the gateway calls back in the next frame).
+class TestAdverts : public AdProvider {
  public:
   bool ready = true;
-  std::function<void(bool)> pending;
   int shown = 0;
-  bool IsReadyAD() override { return ready; }
-  void ShowAD(ADTiming, std::function<void(bool)> done) override {
-    ++shown;
-    pending = std::move(done);
+  AdHandlers handlers;
+  void Init(const std::string&, AdHandlers h) override { handlers = std::move(h); }
+  bool IsRewardedVideoAvailable() override { return ready; }
+  void ShowRewardedVideo(const std::string&) override { ++shown; }
+  void Reward() {
+    handlers.Rewarded(SDKManager::REWARDID);
+    handlers.Closed(SDKManager::REWARDID);
   }
 };
 
@@ -50,14 +53,13 @@ class ScreensTest : public GameTest {
     overlay = MessageCanvas::Instance;
     ASSERT_NE(overlay, nullptr);
   }
-  // An advert service kept across loads, as the game's own is.
+  // The game's own gateway (on the first scene) with the test's advert service.
   TestAdverts* InstallAdverts(bool ready = true) {
-    engine::Node* n = engine::Node::Create("Adverts");
-    n->DontDestroyOnLoad();
-    auto* a = n->AddComponent<TestAdverts>();
+    auto a = std::make_unique<TestAdverts>();
     a->ready = ready;
-    SDKManager::Instance = a;
-    return a;
+    TestAdverts* raw = a.get();
+    SDKManager::Instance->SetProvider(std::move(a));
+    return raw;
   }
 
   void Step(int frames = 1) { engine::App::Step(frames); }
