@@ -36,4 +36,11 @@ class App {
   static void AddResetHandler(std::function<void()> fn);
 };
 
+// How a process-wide store registers its reset, from a namespace-scope object of its own file:
+//   const engine::RegisteredReset reset{&Store::Reset};
+// so App::Reset() puts every store back at its start values with one call.
+struct RegisteredReset {
+  explicit RegisteredReset(std::function<void()> fn) { App::AddResetHandler(std::move(fn)); }
+};
+
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "src/core/EventManager.h"
 
+#include "engine/core/App.h"
+
 std::unordered_map<GameEvent, EventManager::List>& EventManager::allEvent() {
   static std::unordered_map<GameEvent, List> events;
   return events;
@@ -28,6 +30,10 @@ bool EventManager::HasEntry(GameEvent e) { return allEvent().contains(e); }
 int EventManager::Count(GameEvent e) {
   auto found = allEvent().find(e);
   return found == allEvent().end() ? 0 : found->second.Count();
+}
+
+namespace {
+const engine::RegisteredReset reset{&EventManager::Clear};
 }
 
 void EventManager::Clear() { allEvent().clear(); }

@@ -1,10 +1,35 @@
 #include "src/core/GameData.h"
 
+#include "engine/core/App.h"
 #include "engine/render/Camera.h"
 #include "src/core/ConstValue.h"
 #include "src/core/PlayerData.h"
 #include "src/progress/SaveKey.h"
 #include "src/progress/SaveManager.h"
+
+namespace {
+const engine::RegisteredReset reset{&GameData::Reset};
+}
+
+void GameData::Reset() {
+  Mode = GameMode::Classic;
+  State = GameState::Logo;
+  language = nullptr;
+  Hp = 0;
+  Time = LastTime = 0;
+  hurtAddTime = 0;
+  IsPause = IsComboFull = IsOver = false;
+  PosYMin = PosYMax = 0;
+  EnemySpeedRatio = 1;
+  mainCamera = nullptr;
+  SitePos.clear();
+  audioMixer = nullptr;
+  loadTexture = nullptr;
+  Combo = 0;
+  CacheScore = Score = NowRank = GapScore = BestScore = 0;
+  GapTime = LongTime = 0;
+  DiamondAdd = 0;
+}
 
 engine::Camera* GameData::MainCamera() {
   if (engine::Camera* c = mainCamera) return c;

@@ -55,6 +55,8 @@ struct GameData {
 
   // Resets the run values at the start of a run and reads the mode's bests from the save store.
   static void InitData();
+  // Every value back at its start (App::Reset does it, for tests).
+  static void Reset();
   // Sets GapScore; true when the run beat the best score (a tie is not a new best).
   static bool OverScore();
   // Sets GapTime; true when the run beat the longest time.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "engine/core/Random.h"
@@ -32,6 +33,8 @@
 #include "src/util/GameTool.h"
 
 namespace {
+
+const engine::RegisteredReset reset{[] { PlayControl::saveTexture.reset(); }};
 
 // Texts of the two offers.
 constexpr int TEXT_SUPPORT_TITLE = 40;

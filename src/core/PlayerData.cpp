@@ -1,6 +1,11 @@
 #include "src/core/PlayerData.h"
 
+#include "engine/core/App.h"
 #include "src/core/State.h"
+
+namespace {
+const engine::RegisteredReset reset{&PlayerData::InitData};
+}
 
 void PlayerData::InitData() {
   globalSpeed = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/audio/SoundManager.h"
+#include "engine/core/App.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/render/Animator.h"
@@ -19,6 +20,11 @@
 #include "src/util/ScriptHelper.h"
 
 namespace {
+
+const engine::RegisteredReset reset{[] {
+  LevelData::Now = nullptr;
+  LevelData::NextTime = 0;
+}};
 constexpr int SITE_MIN = 1, SITE_MAX = 6;
 constexpr float LONG = 10;          // longStart / longLoop multiply their delays by this
 constexpr float SPEED_SPREAD = 0.1f;  // normal (with speedRange) and random formations

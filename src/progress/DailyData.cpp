@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
@@ -15,6 +16,8 @@
 #include "src/util/GameTool.h"
 
 namespace {
+
+const engine::RegisteredReset reset{&DailyData::Clear};
 
 engine::Routine FinishLater(engine::Weak<TaskEntity> task, double seconds) {
   co_await engine::WaitForSecondsRealtime{seconds};

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/net/Http.h"
 #include "engine/platform/Clock.h"
@@ -16,6 +17,8 @@
 #include "src/util/GameTool.h"
 
 namespace {
+
+const engine::RegisteredReset reset{&RankData::Reset};
 
 std::string Key(GameMode mode) { return RankData::SAVENAME + std::to_string(int(mode)); }
 

@@ -16,10 +16,11 @@
 #include <ctime>
 #include <filesystem>
 #include <system_error>
-#include <unordered_set>
+#include <unordered_map>
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
-#include "src/core/ConstValue.h"
+#include "src/progress/SaveFormat.h"
 
 namespace {
 
@@ -37,6 +38,8 @@ Store& S() {
 }
 
 const char* FILE_NAME = "save.sav";
+
+const engine::RegisteredReset reset{&SaveManager::Reset};
 
 void Put(const std::string& key, std::string value) {
   Store& s = S();
@@ -58,39 +61,6 @@ std::string HomeDirectory() {
   if (const char* home = std::getenv("HOME"); home && *home) return home;
   if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir) return pw->pw_dir;
   return ".";
-}
-
-// Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
-bool IsValidUtf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c < 0x80) {
-      ++i;
-      continue;
-    }
-    int len;
-    unsigned cp;
-    if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-    else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-    else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-    else return false;
-    if (i + size_t(len) > s.size()) return false;
-    for (int k = 1; k < len; ++k) {
-      unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-      if ((cc & 0xC0) != 0x80) return false;
-      cp = (cp << 6) | (cc & 0x3F);
-    }
-    static constexpr unsigned MIN_FOR_LEN[5] = {0, 0, 0x80, 0x800, 0x10000};
-    if (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return false;
-    i += size_t(len);
-  }
-  return true;
-}
-
-// One entry per line: a line break inside a key or value would split it into two.
-void AppendFlat(std::string& out, const std::string& s) {
-  for (char c : s) out.push_back(c == '\n' || c == '\r' ? ' ' : c);
 }
 
 std::string TimeStamp() {
@@ -290,87 +260,82 @@ void SaveManager::Reset() {
   s.writeFailing = false;
 }
 
-void SaveManager::LoadAsset() {
-  Store& s = S();
-  const std::string path = FilePath();
-  RemoveStaleTemporaries(Directory());
+namespace {
 
+enum class ReadResult { Text, Missing, Unreadable, MovedAside };
+
+// Reads the save file whole. A missing file is a first start; a file far larger than any save of
+// ours is damage, moved aside rather than parsed or overwritten; anything that exists but cannot
+// be read may hold progress and must never be replaced. Each failure is logged here, once.
+ReadResult ReadSaveFile(const std::string& path, std::string& content) {
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    if (errno == ENOENT || errno == ENOTDIR) {
-      s.isLoad = true;  // first start: an empty store
-      return;
-    }
-    // The file may exist and hold progress: never replace what could not be read.
+    if (errno == ENOENT || errno == ENOTDIR) return ReadResult::Missing;
     engine::Log::Error("save file %s cannot be read (%s); this session will not be saved",
                        path.c_str(), std::strerror(errno));
-    return;
+    return ReadResult::Unreadable;
   }
 
-  if (std::uint64_t(st.st_size) > MAX_FILE_SIZE) {
-    // Far larger than any save of ours: damage. Keep it aside rather than parse or overwrite it.
+  if (std::uint64_t(st.st_size) > SaveManager::MAX_FILE_SIZE) {
     std::string bad = BadFilePath(path);
     if (std::rename(path.c_str(), bad.c_str()) != 0) {
       engine::Log::Error("save file %s is too large (%lld bytes) and cannot be moved aside (%s); "
                          "this session will not be saved",
                          path.c_str(), static_cast<long long>(st.st_size), std::strerror(errno));
-      return;
+      return ReadResult::Unreadable;
     }
     engine::Log::Error("save file %s is too large (%lld bytes, limit %zu); kept as %s, starting "
                        "with an empty store",
-                       path.c_str(), static_cast<long long>(st.st_size), MAX_FILE_SIZE, bad.c_str());
-    s.isLoad = true;
-    return;
+                       path.c_str(), static_cast<long long>(st.st_size), SaveManager::MAX_FILE_SIZE, bad.c_str());
+    return ReadResult::MovedAside;
   }
 
-  std::string content;
   std::string error;
   if (!S_ISREG(st.st_mode)) error = "not a regular file";
   if (error.empty() && !ReadAll(path, content, error) && error.empty()) error = "read failed";
   if (!error.empty()) {
     engine::Log::Error("save file %s cannot be read (%s); this session will not be saved",
                        path.c_str(), error.c_str());
-    return;
+    return ReadResult::Unreadable;
+  }
+  return ReadResult::Text;
+}
+
+// Printable form of a key for the log: bytes outside printable ASCII as \xHH.
+std::string Printable(const std::string& key) {
+  std::string out;
+  for (unsigned char c : key) {
+    if (c >= 0x20 && c < 0x7F) {
+      out.push_back(char(c));
+    } else {
+      char buf[8];
+      std::snprintf(buf, sizeof buf, "\\x%02X", c);
+      out += buf;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+void SaveManager::LoadAsset() {
+  Store& s = S();
+  const std::string path = FilePath();
+  RemoveStaleTemporaries(Directory());
+
+  std::string content;
+  switch (ReadSaveFile(path, content)) {
+    case ReadResult::Unreadable: return;
+    case ReadResult::Missing:     // first start: an empty store
+    case ReadResult::MovedAside: s.isLoad = true; return;
+    case ReadResult::Text: break;
   }
   s.isLoad = true;
 
-  std::string_view text = content;
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // a byte-order mark from an editor
+  SaveFormat::Parsed parsed = SaveFormat::Parse(content);
+  for (auto& [key, value] : parsed.entries) Put(key, std::move(value));
 
-  // Damaged lines are skipped; a key that occurs twice keeps its first place and takes its last
-  // value, as if each line were a Save in file order.
-  int skipped = 0, duplicates = 0, lineNo = 0, firstBad = 0;
-  const char* firstReason = "";
-  std::unordered_set<std::string> seen;
-  while (!text.empty()) {
-    size_t nl = text.find('\n');
-    std::string_view line = text.substr(0, nl);
-    text.remove_prefix(nl == std::string_view::npos ? text.size() : nl + 1);
-    ++lineNo;
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    if (line.empty()) continue;
-
-    const char* reason = nullptr;
-    size_t comma = line.find(ConstValue::SPLIT0);
-    if (!IsValidUtf8(line))
-      reason = "not UTF-8";
-    else if (comma == std::string_view::npos)
-      reason = "no comma";
-    if (reason) {
-      if (skipped++ == 0) {
-        firstBad = lineNo;
-        firstReason = reason;
-      }
-      continue;
-    }
-    std::string key(line.substr(0, comma));
-    std::string_view rest = line.substr(comma + 1);
-    std::string value(rest.substr(0, rest.find(ConstValue::SPLIT0)));
-    if (!seen.insert(key).second) ++duplicates;
-    Put(key, std::move(value));
-  }
-
-  if (skipped > 0 || duplicates > 0) {
+  if (parsed.Damaged()) {
     // The skipped lines would be gone at the next write: keep the file as it was.
     std::string bad = BadFilePath(path);
     std::string keepError;
@@ -378,7 +343,8 @@ void SaveManager::LoadAsset() {
     std::string kept = keptAside ? "original kept as " + bad : "original could not be kept: " + keepError;
     engine::Log::Warning("save file %s: %d damaged line(s) skipped (first: line %d, %s), %d repeated "
                          "key(s) took their last value; %s",
-                         path.c_str(), skipped, firstBad, firstReason, duplicates, kept.c_str());
+                         path.c_str(), parsed.skipped, parsed.firstBadLine, parsed.firstBadReason,
+                         parsed.duplicates, kept.c_str());
     // The repaired file at once, so the next start finds no damage and keeps no second copy. Only
     // with the original safe aside: its skipped lines are in that copy alone.
     if (keptAside) SaveAsset();
@@ -389,16 +355,11 @@ bool SaveManager::SaveAsset() {
   Store& s = S();
   if (!s.isLoad) return false;
 
-  size_t size = 0;
-  for (const auto& [key, value] : s.entries) size += key.size() + value.size() + 2;
-  std::string text;
-  text.reserve(size);
-  for (const auto& [key, value] : s.entries) {
-    AppendFlat(text, key);
-    text.push_back(',');
-    AppendFlat(text, value);
-    text.push_back('\n');
-  }
+  std::vector<std::string> leftOut;
+  std::string text = SaveFormat::Write(s.entries, &leftOut);
+  for (const std::string& key : leftOut)
+    engine::Log::Error("save key \"%s\" cannot be written (a comma, a line break or not UTF-8); left out",
+                       Printable(key).c_str());
 
   const std::string dir = Directory();
   const std::string path = FilePath();

@@ -1,9 +1,12 @@
 #include "src/progress/SettingData.h"
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "src/progress/SaveManager.h"
 
 namespace {
+
+const engine::RegisteredReset reset{&SettingData::Reset};
 
 // A stored number that does not read as one, or lies outside min..max, is damage: the setting
 // takes `fallback`, and the log says so. A missing key reads as `missing`.

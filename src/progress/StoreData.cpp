@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "engine/audio/SoundManager.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "src/core/ConstValue.h"
 #include "src/core/EventManager.h"
@@ -14,6 +15,8 @@
 #include "src/util/GameTool.h"
 
 namespace {
+
+const engine::RegisteredReset reset{&StoreData::Reset};
 
 bool AllDigits(const std::string& s) {
   if (s.empty()) return false;

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 namespace e2e {
 
 namespace fs = std::filesystem;
@@ -40,19 +42,11 @@ struct Result {
 // A folder of the test's own, removed afterwards.
 class E2eTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    dir = fs::temp_directory_path() /
-          ("polestrike_e2e_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-  }
-  void TearDown() override { fs::remove_all(dir); }
 
   // Runs a shell command line in the test's folder.
   Result Sh(const std::string& command, const std::string& tag) {
     const fs::path out = dir / (tag + ".out"), err = dir / (tag + ".err");
-    std::string line = "cd " + Quote(dir.string()) + " && SDL_AUDIODRIVER=dummy " + command + " >" +
+    std::string line = "cd " + Quote(dir.String()) + " && SDL_AUDIODRIVER=dummy " + command + " >" +
                        Quote(out.string()) + " 2>" + Quote(err.string());
     int status = std::system(line.c_str());
     Result r;
@@ -81,7 +75,7 @@ class E2eTest : public ::testing::Test {
     return {be32(16), be32(20)};
   }
 
-  fs::path dir;
+  testsupport::TempDir dir{"polestrike_e2e"};
 };
 
 }  // namespace e2e

@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
+#include "tests/support/TempDir.h"
 
 using namespace engine;
 
@@ -52,26 +53,19 @@ class Mover : public Component {
 class Other : public Component {};
 
 struct AssetsTest : ::testing::Test {
-  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("assets_test_" + std::to_string(::getpid()));
+  testsupport::TempDir dir{"assets_test"};
   void SetUp() override {
     App::Reset();
     AssetDatabase::Clear();
     ComponentRegistry::Register<Mover>("Mover");
     ComponentRegistry::Register<Other>("Other");
     AssetTypeRegistry::Register<Level>("Level");
-    std::filesystem::create_directories(dir);
   }
   void TearDown() override {
     App::Reset();
     AssetDatabase::Clear();
-    std::filesystem::remove_all(dir);
   }
-  std::string Write(const std::string& name, const std::string& text) {
-    auto p = dir / name;
-    std::filesystem::create_directories(p.parent_path());
-    std::ofstream(p) << text;
-    return p.string();
-  }
+  std::string Write(const std::string& name, const std::string& text) { return dir.Write(name, text); }
 };
 
 TEST_F(AssetsTest, DataFilesResolveReferencesAcrossFiles) {
@@ -114,7 +108,7 @@ TEST_F(AssetsTest, SceneBuildListLoadsScenesWithCrossRootReferences) {
       {"name":"A","components":[{"type":"Mover","target":"B/C"}]},
       {"name":"B","children":[{"name":"C"}]}]})");
   std::string build = Write("build.json", R"({"scenes":["scenes/One.json"]})");
-  AssetLoader::SetRoot(dir.string());
+  AssetLoader::SetRoot(dir.String());
   AssetLoader::LoadBuildList(build);
   SceneManager::LoadSceneNow(0);
   Scene& s = SceneManager::Active();

@@ -11,6 +11,7 @@
 
 #include "atlas_writer.hpp"
 #include "packer.hpp"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 using namespace polestrike::atlaspack;
@@ -94,16 +95,6 @@ TEST(Packer, RefusesWhatCannotFit) {
 
 namespace {
 
-struct TempDir {
-  fs::path path;
-  TempDir() {
-    path = fs::temp_directory_path() / ("atlaspack_test_" + std::to_string(::getpid()));
-    fs::remove_all(path);
-    fs::create_directories(path);
-  }
-  ~TempDir() { fs::remove_all(path); }
-};
-
 // A w x h image: transparent except the rect (ix, iy, iw, ih), which holds a colour
 // gradient so every pixel is distinguishable.
 void writeImage(const fs::path& file, int w, int h, int ix, int iy, int iw, int ih) {
@@ -173,8 +164,8 @@ void expectSaneAtlas(const fs::path& jsonFile, int padding) {
 }  // namespace
 
 TEST(AtlasWriter, CopiesPixelsTrimsAndExtrudes) {
-  TempDir tmp;
-  const fs::path src = tmp.path / "src";
+  testsupport::TempDir tmp("atlaspack_test");
+  const fs::path src = tmp.Path() / "src";
   fs::create_directories(src);
   writeImage(src / "a.png", 40, 30, 0, 0, 40, 30);
   writeImage(src / "trimmed.png", 100, 80, 30, 10, 20, 50);  // opaque part 30..49 x 10..59
@@ -189,7 +180,7 @@ TEST(AtlasWriter, CopiesPixelsTrimsAndExtrudes) {
       {"name":"图标_钻石","file":"图标_钻石.png"}]})";
   }
   const SourceAtlas atlas = readSourceDir(src);
-  const fs::path out = tmp.path / "out";
+  const fs::path out = tmp.Path() / "out";
   const AtlasLayout layout = buildAtlas(atlas, out, 2);
   expectSaneAtlas(out / "t.json", 2);
 
@@ -234,19 +225,19 @@ TEST(AtlasWriter, CopiesPixelsTrimsAndExtrudes) {
 }
 
 TEST(AtlasWriter, RejectsDuplicatesAndOversizedBorders) {
-  TempDir tmp;
-  writeImage(tmp.path / "a.png", 10, 10, 0, 0, 10, 10);
+  testsupport::TempDir tmp("atlaspack_test");
+  writeImage(tmp.Path() / "a.png", 10, 10, 0, 0, 10, 10);
   auto frame = [&](const char* name) {
     SourceFrame f;
     f.name = name;
-    f.file = tmp.path / "a.png";
+    f.file = tmp.Path() / "a.png";
     return f;
   };
   SourceAtlas dup{"d", 100, {frame("x"), frame("x")}};
-  EXPECT_THROW(buildAtlas(dup, tmp.path / "o"), std::runtime_error);
+  EXPECT_THROW(buildAtlas(dup, tmp.Path() / "o"), std::runtime_error);
   SourceFrame bad = frame("b");
   bad.border = std::array<int, 4>{6, 0, 6, 0};
-  EXPECT_THROW(buildAtlas(SourceAtlas{"b", 100, {bad}}, tmp.path / "o"), std::runtime_error);
+  EXPECT_THROW(buildAtlas(SourceAtlas{"b", 100, {bad}}, tmp.Path() / "o"), std::runtime_error);
 }
 
 TEST(CheckedInAtlases, FramesInsideImagesAndApart) {

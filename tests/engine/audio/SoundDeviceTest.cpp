@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "TestWav.h"
+#include "tests/support/TempDir.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/core/App.h"
 
@@ -72,18 +73,18 @@ bool WaitFor(F done, std::chrono::milliseconds limit) {
 
 class DeviceAudio : public ::testing::Test {
  protected:
-  testwav::TempDir dir{"device-sounds"};
+  testsupport::TempDir dir{"device-sounds"};
   Capture capture;
 
   static void SetUpTestSuite() { setenv("SDL_AUDIODRIVER", "dummy", 0); }
   void SetUp() override {
     App::Reset();
-    testwav::Write(dir.path / "Effect/Blip.wav", testwav::Tone{22050, 1, 0.6, 440});
-    testwav::Write(dir.path / "Music/Tone.wav", testwav::Tone{44100, 2, 1.0, 441});
-    std::ofstream(dir.path / "databases.json") << R"({ "databases": {
+    testwav::Write(dir.Path() / "Effect/Blip.wav", testwav::Tone{22050, 1, 0.6, 440});
+    testwav::Write(dir.Path() / "Music/Tone.wav", testwav::Tone{44100, 2, 1.0, 441});
+    std::ofstream(dir.Path() / "databases.json") << R"({ "databases": {
       "Effect": { "Blip": { "file": "Effect/Blip.wav" } },
       "Music": { "Tone": { "file": "Music/Tone.wav" } } } })";
-    SoundManager::LoadDatabases((dir.path / "databases.json").string());
+    SoundManager::LoadDatabases((dir.Path() / "databases.json").string());
     ASSERT_TRUE(SoundManager::InitDevice()) << SDL_GetError();
     ASSERT_TRUE(SoundManager::HasDevice());
     Mix_SetPostMix(Capture::PostMix, &capture);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "TestWav.h"
+#include "tests/support/TempDir.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 
@@ -22,17 +23,17 @@ void WriteText(const std::filesystem::path& p, const std::string& text) { std::o
 // Bgm2 are 2 s of music.
 class SilentAudio : public ::testing::Test {
  protected:
-  testwav::TempDir dir{"sounds"};
+  testsupport::TempDir dir{"sounds"};
   std::filesystem::path json;
 
   void SetUp() override {
     App::Reset();
     SoundManager::UseSilentBackend();
-    testwav::Write(dir.path / "Effect/Hit1.wav", testwav::Tone{8000, 1, 0.5});
-    testwav::Write(dir.path / "Effect/Loop1.wav", testwav::Tone{8000, 1, 0.25});
-    testwav::Write(dir.path / "Music/Bgm.wav", testwav::Tone{8000, 2, 2.0});
-    testwav::Write(dir.path / "Music/Bgm2.wav", testwav::Tone{8000, 2, 2.0});
-    json = dir.path / "databases.json";
+    testwav::Write(dir.Path() / "Effect/Hit1.wav", testwav::Tone{8000, 1, 0.5});
+    testwav::Write(dir.Path() / "Effect/Loop1.wav", testwav::Tone{8000, 1, 0.25});
+    testwav::Write(dir.Path() / "Music/Bgm.wav", testwav::Tone{8000, 2, 2.0});
+    testwav::Write(dir.Path() / "Music/Bgm2.wav", testwav::Tone{8000, 2, 2.0});
+    json = dir.Path() / "databases.json";
     WriteText(json, R"({ "databases": {
       "Effect": { "Hit1": { "file": "Effect/Hit1.wav", "volume": 0.8 },
                   "Loop1": { "file": "Effect/Loop1.wav", "loop": true } },
@@ -150,7 +151,7 @@ TEST_F(SilentAudio, UnknownSoundGivesAStoppedControllerAndAWarning) {
 TEST_F(SilentAudio, RecordsAreAssetsAndPlayableByRecord) {
   const auto* asset = engine::AssetDatabase::Find<engine::SoundData>("Effect/Hit1");
   ASSERT_TRUE(asset);
-  EXPECT_EQ(asset->File, (dir.path / "Effect/Hit1.wav").string());
+  EXPECT_EQ(asset->File, (dir.Path() / "Effect/Hit1.wav").string());
   EXPECT_FLOAT_EQ(asset->Volume, 0.8f);
   auto c = SoundManager::Play(*asset);
   EXPECT_TRUE(c->IsPlaying());
@@ -161,7 +162,7 @@ TEST_F(SilentAudio, RecordsAreAssetsAndPlayableByRecord) {
   engine::SoundData custom;
   custom.Database = "UI";
   custom.Sound = "Click";
-  custom.File = (dir.path / "Effect/Loop1.wav").string();
+  custom.File = (dir.Path() / "Effect/Loop1.wav").string();
   auto d = SoundManager::Play(custom);
   App::Step(14);
   EXPECT_TRUE(d->IsPlaying());
@@ -213,7 +214,7 @@ TEST_F(SilentAudio, BadDatabaseFilesNameFileAndKeyAndChangeNothing) {
       {"unknown field", R"({ "databases": { "UI": { "Hit9": { "file": "Effect/Hit1.wav", "pitch": 1 } } } })",
        "databases.UI.Hit9.pitch: unknown field"},
   };
-  const auto bad = dir.path / "bad.json";
+  const auto bad = dir.Path() / "bad.json";
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     WriteText(bad, c.text);
@@ -227,12 +228,12 @@ TEST_F(SilentAudio, BadDatabaseFilesNameFileAndKeyAndChangeNothing) {
     }
     EXPECT_FALSE(SoundManager::Find("UI", "Hit9"));
   }
-  EXPECT_THROW(SoundManager::LoadDatabases((dir.path / "none.json").string()), std::runtime_error);
+  EXPECT_THROW(SoundManager::LoadDatabases((dir.Path() / "none.json").string()), std::runtime_error);
   EXPECT_TRUE(SoundManager::Find("Effect", "Hit1"));
 }
 
 TEST_F(SilentAudio, UnreadableClipWarnsAndDoesNotPlay) {
-  WriteText(dir.path / "Effect/Broken.wav", "not a wave file at all");
+  WriteText(dir.Path() / "Effect/Broken.wav", "not a wave file at all");
   WriteText(json, R"({ "databases": { "Effect": { "Broken": { "file": "Effect/Broken.wav" } } } })");
   SoundManager::LoadDatabases(json.string());
   std::vector<std::string> lines;

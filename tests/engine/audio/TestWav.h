@@ -65,19 +65,4 @@ inline void Write(const std::filesystem::path& path, const std::string& bytes) {
 }
 inline void Write(const std::filesystem::path& path, const Tone& t) { Write(path, Bytes(t)); }
 
-// A fresh folder under the system temp dir, removed when the object goes.
-struct TempDir {
-  std::filesystem::path path;
-  explicit TempDir(const std::string& tag) {
-    path = std::filesystem::temp_directory_path() /
-           (tag + "-" + std::to_string(::getpid()) + "-" + std::to_string(reinterpret_cast<std::uintptr_t>(this)));
-    std::filesystem::remove_all(path);
-    std::filesystem::create_directories(path);
-  }
-  ~TempDir() {
-    std::error_code ec;
-    std::filesystem::remove_all(path, ec);
-  }
-};
-
 }  // namespace testwav

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "TestWav.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -22,10 +23,10 @@ TEST(WavInfo, ReadsLengthAndFormatOfWellFormedFiles) {
       {"extra chunk before data", {22050, 1, 0.2, 440, list, false}, 0.2},
       {"streamed size", {8000, 2, 0.75, 440, "", true}, 0.75},
   };
-  testwav::TempDir dir("wavinfo");
+  testsupport::TempDir dir("wavinfo");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto path = dir.path / "clip.wav";
+    const auto path = dir.Path() / "clip.wav";
     testwav::Write(path, c.tone);
     std::string error;
     auto info = engine::ReadWavInfo(path.string(), &error);
@@ -53,17 +54,17 @@ TEST(WavInfo, RejectsFilesThatAreNotWave) {
       {"zero channels", zeroChannels, "zero channels"},
       {"data before format", "RIFF" + std::string("\x10\0\0\0", 4) + "WAVEdata" + std::string(8, '\0'), "before the format"},
   };
-  testwav::TempDir dir("wavinfo-bad");
+  testsupport::TempDir dir("wavinfo-bad");
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto path = dir.path / "clip.wav";
+    const auto path = dir.Path() / "clip.wav";
     testwav::Write(path, c.bytes);
     std::string error;
     EXPECT_FALSE(engine::ReadWavInfo(path.string(), &error));
     EXPECT_NE(error.find(c.error), std::string::npos) << error;
   }
   std::string error;
-  EXPECT_FALSE(engine::ReadWavInfo((dir.path / "missing.wav").string(), &error));
+  EXPECT_FALSE(engine::ReadWavInfo((dir.Path() / "missing.wav").string(), &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
 }
 

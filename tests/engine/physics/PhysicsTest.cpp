@@ -14,6 +14,8 @@
 #include "engine/physics/Physics2D.h"
 #include "engine/physics/Rigidbody2D.h"
 
+#include "tests/support/TempDir.h"
+
 using namespace engine;
 
 namespace {
@@ -630,10 +632,8 @@ TEST_F(PhysicsTest, EnemyStruckFallsAwayAndComesBackFromThePool) {
 // ---- data ----
 
 TEST_F(PhysicsTest, LayerMatrixFileSetsGravityAndPairs) {
-  auto path = std::filesystem::temp_directory_path() / ("physics_" + std::to_string(::getpid()) + ".json");
-  std::ofstream(path) << R"({ "gravity": [0, -20], "ignore": [[7, 9], [0, 0]] })";
-  Physics2D::LoadLayerMatrix(path.string());
-  std::filesystem::remove(path);
+  testsupport::TempDir dir("physics");
+  Physics2D::LoadLayerMatrix(dir.Write("physics.json", R"({ "gravity": [0, -20], "ignore": [[7, 9], [0, 0]] })"));
   EXPECT_EQ(Physics2D::Gravity(), Vec2(0, -20));
   EXPECT_FALSE(Physics2D::GetLayerCollision(7, 9));
   EXPECT_FALSE(Physics2D::GetLayerCollision(9, 7));

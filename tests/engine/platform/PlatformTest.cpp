@@ -1,4 +1,5 @@
 #include "engine/platform/Platform.h"
+#include "tests/support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -22,12 +23,11 @@ using engine::Platform;
 // Points HOME and the XDG variables at a scratch folder and puts them back afterwards.
 class PlatformDirs : public ::testing::Test {
  protected:
-  fs::path root;
+  testsupport::TempDir tmp{"platform"};
+  fs::path root = tmp.Path();
   std::map<std::string, std::optional<std::string>> saved;
 
   void SetUp() override {
-    root = fs::temp_directory_path() / ("platform-" + std::to_string(getpid()));
-    fs::remove_all(root);
     fs::create_directories(root / "home");
     for (const char* v : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME"}) {
       const char* old = std::getenv(v);
@@ -44,7 +44,6 @@ class PlatformDirs : public ::testing::Test {
       else
         unsetenv(k.c_str());
     }
-    fs::remove_all(root);
   }
 };
 

@@ -14,20 +14,19 @@ class AtlasTest : public ::testing::Test {
   void SetUp() override {
     AssetDatabase::Clear();
     ASSERT_TRUE(Graphics::InitSoftware(64, 64));
-    dir = rendertest::FreshDir("atlases");
     rendertest::WritePng(dir + "/a.png", 16, 8, [](int, int) { return 0xFFFFFFFFu; });
   }
   void TearDown() override {
     AssetDatabase::Clear();
     Graphics::Shutdown();
-    std::filesystem::remove_all(dir);
   }
   std::string Write(const std::string& name, const std::string& json) {
     std::string path = dir + "/" + name;
     rendertest::WriteFile(path, json);
     return path;
   }
-  std::string dir;
+  testsupport::TempDir tmp{"render_atlases"};
+  std::string dir = tmp.String();
 };
 
 TEST_F(AtlasTest, FramesBecomeSpritesByName) {

@@ -23,8 +23,7 @@ const Rgb RED{255, 0, 0}, BLUE{0, 0, 255}, GREEN{0, 255, 0}, WHITE{255, 255, 255
 // A 20x4 atlas at 4 pixels per unit:
 //   "RB" 8x4, left half red, right half blue;  "G" 4x4 green;
 //   "W" 4x4, a white ring around black with a 1-pixel border;  "TB" 4x4, top yellow, bottom cyan.
-std::string MakeAtlas() {
-  std::string dir = rendertest::FreshDir("atlas");
+void MakeAtlas(const std::string& dir) {
   rendertest::WritePng(dir + "/test.png", 20, 4, [](int x, int y) -> std::uint32_t {
     if (x < 4) return 0xFF0000FF;
     if (x < 8) return 0x0000FFFF;
@@ -40,7 +39,6 @@ std::string MakeAtlas() {
     "G":  {"x": 8, "y": 0, "w": 4, "h": 4},
     "W":  {"x": 12, "y": 0, "w": 4, "h": 4, "border": [1, 1, 1, 1]},
     "TB": {"x": 16, "y": 0, "w": 4, "h": 4} } })");
-  return dir;
 }
 
 class RenderTest : public ::testing::Test {
@@ -49,8 +47,8 @@ class RenderTest : public ::testing::Test {
     App::Reset();
     AssetDatabase::Clear();
     ASSERT_TRUE(Graphics::InitSoftware(200, 200));
-    atlasDir = MakeAtlas();
-    Atlases::LoadAll(atlasDir);
+    MakeAtlas(atlasDir.String());
+    Atlases::LoadAll(atlasDir.String());
     camNode = Node::Create("Camera");
     camNode->SetPosition({0, 0, -10});
     cam = camNode->AddComponent<Camera>();
@@ -61,7 +59,6 @@ class RenderTest : public ::testing::Test {
     App::Reset();
     AssetDatabase::Clear();
     Graphics::Shutdown();
-    std::filesystem::remove_all(atlasDir);
   }
   SpriteRenderer* AddSprite(const char* sprite, Vec3 pos = {}) {
     Node* n = Node::Create(sprite);
@@ -73,7 +70,7 @@ class RenderTest : public ::testing::Test {
   }
   void Frame() { RenderSystem::RenderFrame(); }
 
-  std::string atlasDir;
+  testsupport::TempDir atlasDir{"render_atlas"};
   Node* camNode = nullptr;
   Camera* cam = nullptr;
 };
@@ -308,8 +305,8 @@ TEST_F(RenderTest, FrameSavedAsPngReadsBack) {
   ASSERT_NE(shot, nullptr);
   EXPECT_EQ(shot->w, 200);
   EXPECT_EQ(shot->h, 200);
-  std::string pngDir = rendertest::FreshDir("png");
-  std::string path = pngDir + "/frame.png";
+  testsupport::TempDir pngDir("render_png");
+  std::string path = (pngDir / "frame.png").string();
   ASSERT_TRUE(Graphics::SavePNG(shot, path));
   SDL_Surface* loaded = IMG_Load(path.c_str());
   ASSERT_NE(loaded, nullptr);
@@ -321,7 +318,6 @@ TEST_F(RenderTest, FrameSavedAsPngReadsBack) {
   SDL_FreeSurface(loaded);
   SDL_FreeSurface(shot);
   EXPECT_FALSE(Graphics::SavePNG(nullptr, path));
-  std::filesystem::remove_all(pngDir);
 }
 
 TEST_F(RenderTest, TexturesOfAnEarlierRendererAreSkippedNotUsed) {

@@ -12,16 +12,9 @@
 
 #include "engine/core/Asset.h"
 #include "engine/render/Graphics.h"
+#include "tests/support/TempDir.h"
 
 namespace rendertest {
-
-// A fresh folder under the test temp dir, one per process (tests run in parallel).
-inline std::string FreshDir(const std::string& name) {
-  auto dir = std::filesystem::path(testing::TempDir()) / ("render_" + name + "_" + std::to_string(::getpid()));
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  return dir.string();
-}
 
 inline void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream(path, std::ios::binary) << text;

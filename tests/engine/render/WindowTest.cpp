@@ -27,9 +27,9 @@ class WindowTest : public ::testing::Test {
     App::Reset();
     AssetDatabase::Clear();
     Graphics::Shutdown();
-    if (!dir.empty()) std::filesystem::remove_all(dir);
   }
-  std::string dir;
+  testsupport::TempDir tmp{"render_window"};
+  std::string dir = tmp.String();
 };
 
 TEST_F(WindowTest, DrawsLikeTheSoftwareSurface) {
@@ -38,7 +38,6 @@ TEST_F(WindowTest, DrawsLikeTheSoftwareSurface) {
   EXPECT_EQ(Graphics::Width(), 540);  // a virtual display has no high-DPI scale
   EXPECT_EQ(Graphics::Height(), 960);
 
-  dir = rendertest::FreshDir("window");
   rendertest::WritePng(dir + "/w.png", 8, 4, [](int x, int) { return x < 4 ? 0xFF0000FFu : 0x0000FFFFu; });
   rendertest::WriteFile(dir + "/w.json", R"({ "image": "w.png", "pixelsPerUnit": 4,
       "frames": { "RB": {"x": 0, "y": 0, "w": 8, "h": 4} } })");

@@ -23,6 +23,9 @@
 #include "src/progress/SaveManager.h"
 #include "src/progress/SettingData.h"
 #include "src/progress/StoreData.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SaveFile.h"
+#include "tests/support/TempDir.h"
 
 // The real game as the program starts it: every module registered, the shipped assets loaded once
 // per test program, a save folder of the test's own, silent audio and a software screen.
@@ -43,48 +46,18 @@ class GameTest : public ::testing::Test {
 
   void SetUp() override {
     engine::App::Reset();
-    ResetHolders();
-    dir = std::filesystem::temp_directory_path() /
-          ("polestrike_app_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    Program::SetDataDir(dir.string());
+    Program::SetDataDir(dir.String());
     // A reset forgets the build list.
     engine::AssetLoader::LoadBuildList(engine::AssetLoader::Path("scenes/build.json"));
-    oldSink = engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
   }
   void TearDown() override {
     engine::App::Reset();
-    ResetHolders();
-    engine::Log::SetSink(oldSink);
     Program::SetDataDir("");
-    std::filesystem::remove_all(dir);
   }
 
-  static void ResetHolders() {
-    SaveManager::Reset();
-    EventManager::Clear();
-    SettingData::Reset();
-    StoreData::Reset();
-    DailyData::Clear();
-    RankData::Reset();
-    GameData::State = GameState::Logo;
-    GameData::Mode = GameMode::Classic;
-    GameData::language = nullptr;
-    GameData::mainCamera = nullptr;
-    GameData::loadTexture = nullptr;
-    PlayerData::InitData();
-  }
-
-  std::string FileText() const {
-    std::ifstream in(SaveManager::FilePath(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-  void WriteSave(const std::string& text) const { std::ofstream(SaveManager::FilePath(), std::ios::binary) << text; }
-  bool FileHas(const std::string& line) const { return ("\n" + FileText()).find("\n" + line + "\n") != std::string::npos; }
+  std::string FileText() const { return testsupport::SaveFile().Text(); }
+  void WriteSave(const std::string& text) const { testsupport::SaveFile().Write(text); }
+  bool FileHas(const std::string& line) const { return testsupport::SaveFile().HasLine(line); }
 
   // Steps until `done` holds, at most `frames` frames; returns whether it held.
   template <class F>
@@ -94,6 +67,6 @@ class GameTest : public ::testing::Test {
   }
   static std::string ActiveScene() { return engine::SceneManager::Active().Name(); }
 
-  std::filesystem::path dir;
-  engine::Log::Sink oldSink;
+  testsupport::TempDir dir{"polestrike_app"};
+  testsupport::LogCapture log;
 };

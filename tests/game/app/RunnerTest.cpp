@@ -11,6 +11,8 @@
 
 using namespace engine;
 
+#include "tests/support/TempDir.h"
+
 namespace {
 
 // Records what the input system reports, frame by frame.
@@ -65,8 +67,7 @@ TEST_F(RunnerTest, ScriptInputsArriveAtTheirFramesInScreenCoordinates) {
 }
 
 TEST_F(RunnerTest, DumpsCarryTheGameSectionsAndScreenshotsAreWritten) {
-  auto dir = std::filesystem::temp_directory_path() / ("runner_" + std::to_string(::getpid()));
-  std::filesystem::create_directories(dir);
+  testsupport::TempDir dir("runner");
   HeadlessRunner::AddDumpSection([](HeadlessRunner::Json& j) { j["score"] = 42; });
   CommandLine cl;
   cl.headless = true;
@@ -80,7 +81,6 @@ TEST_F(RunnerTest, DumpsCarryTheGameSectionsAndScreenshotsAreWritten) {
   EXPECT_NE(out.find("\"score\":42"), std::string::npos) << out;
   EXPECT_TRUE(std::filesystem::exists(dir / "five.png"));
   EXPECT_TRUE(std::filesystem::exists(dir / "cmd.png"));
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(RunnerTest, AFailingUiStepStopsTheRunWithItsLine) {

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "src/demo/Demo.h"
+#include "tests/support/TempDir.h"
 
 namespace {
 
@@ -12,8 +13,8 @@ namespace {
 TEST(Demo, ScriptDrivesEveryWidget) {
   // POLESTRIKE_DEMO_SHOT keeps the screenshot there, to look at it.
   const char* keep = std::getenv("POLESTRIKE_DEMO_SHOT");
-  auto shot = keep ? std::filesystem::path(keep)
-                   : std::filesystem::temp_directory_path() / ("demo_" + std::to_string(::getpid()) + ".png");
+  testsupport::TempDir dir("demo");
+  auto shot = keep ? std::filesystem::path(keep) : dir / "demo.png";
   std::string err;
   auto script = Script::Parse("frames 2\nclick Canvas/Counter\nclick Canvas/Counter\nclick Canvas/Toggle\n"
                               "click Canvas/Input\ntype Panda\nframes 2\nclick Canvas/OpenPopup\nwait 0.5\n"
@@ -35,7 +36,6 @@ TEST(Demo, ScriptDrivesEveryWidget) {
   EXPECT_NE(first.find("\"popup\":true"), std::string::npos) << first;
   EXPECT_NE(last.find("\"popup\":false"), std::string::npos) << last;
   EXPECT_TRUE(std::filesystem::exists(shot));
-  if (!keep) std::filesystem::remove(shot);
 }
 
 }  // namespace

@@ -78,11 +78,6 @@ void LoadFieldAssets() {
 void FieldTest::SetUp() {
   LoadFieldAssets();
   engine::App::Reset();
-  engine::Input::Reset();
-  EventManager::Clear();
-  SaveManager::Reset();
-  SettingData::Reset();
-  StoreData::Reset();
   Spawns().clear();
   engine::Random::Seed(7);
 
@@ -94,13 +89,7 @@ void FieldTest::SetUp() {
   GameData::State = GameState::Game;  // started inside the game: the global controller stays idle
   GameData::PosYMin = Y_MIN;
   GameData::PosYMax = Y_MAX;
-  GameData::IsPause = false;
-  GameData::IsComboFull = false;
   GameData::Hp = 3;
-  GameData::EnemySpeedRatio = 1;
-  PlayerData::InitData();
-  LevelData::Now = nullptr;
-  LevelData::NextTime = 0;
 
   ASSERT_TRUE(engine::Graphics::InitSoftware(540, 960));
   engine::RenderSystem::SetDrawEveryFrame(false);
@@ -126,11 +115,7 @@ void FieldTest::SetUp() {
 
 void FieldTest::TearDown() {
   engine::App::Reset();
-  engine::Input::Reset();
-  engine::Physics2D::ResetSettings();
   engine::Graphics::Shutdown();
-  EventManager::Clear();
-  GameData::mainCamera = nullptr;
 }
 
 void FieldTest::StartRun() {

@@ -59,14 +59,6 @@ void LoadHudAssets() {
 void HudTest::SetUp() {
   LoadHudAssets();
   engine::App::Reset();
-  engine::Input::Reset();
-  EventManager::Clear();
-  SaveManager::Reset();
-  SettingData::Reset();
-  StoreData::Reset();
-  RankData::Reset();
-  DailyData::Clear();
-  PlayerData::InitData();
   engine::Random::Seed(7);
   errors.clear();
   oldSink = engine::Log::SetSink([this](engine::LogLevel level, std::string_view line) {
@@ -75,15 +67,7 @@ void HudTest::SetUp() {
 
   GameData::language = engine::AssetDatabase::Find<LanguageData>("English");
   GameData::State = GameState::Login;
-  GameData::IsPause = false;
-  GameData::IsComboFull = false;
-  LevelData::Now = nullptr;
-  SettingData::Setting_Handle = 1;
-  SettingData::Setting_Time = true;
   StoreData::Role = "P1";
-  StoreData::Diamond = 0;
-  StoreData::Crit = 0;
-  StoreData::ComboAdd = 0;
 
   ASSERT_TRUE(engine::Graphics::IsReady());
   engine::RenderSystem::SetDrawEveryFrame(false);
@@ -117,14 +101,8 @@ void HudTest::Load(GameMode mode) {
 
 void HudTest::TearDown() {
   engine::App::Reset();
-  engine::Input::Reset();
-  engine::Physics2D::ResetSettings();
-  EventManager::Clear();
   ProgressNotices::OnShowTip = nullptr;
   TipPop::ShowResTemp = nullptr;
-  GameData::mainCamera = nullptr;
-  GameData::language = nullptr;
-  PlayerData::InitData();
   engine::Log::SetSink(oldSink);
 }
 

@@ -149,7 +149,7 @@ TEST_F(DailyDataTest, SavedBoxes) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored);
-    logLines.clear();
+    log.Clear();
     SaveManager::Save("LOOT", std::string(c.stored));
     resets = 0;
     DailyData::LoadLoot();

@@ -168,7 +168,7 @@ TEST_F(DataTest, ABrokenEntryStopsLoadingNamingFileAndField) {
       ADD_FAILURE() << "loaded";
     } catch (const engine::LoadError& e) {
       std::string msg = e.what();
-      EXPECT_NE(msg.find((c.ownFile ? file : dir).string()), std::string::npos) << msg;
+      EXPECT_NE(msg.find((c.ownFile ? file : dir.Path()).string()), std::string::npos) << msg;
       EXPECT_NE(msg.find(c.where), std::string::npos) << msg;
     }
   }

@@ -30,6 +30,9 @@
 #include "src/progress/StoreData.h"
 #include "src/progress/TaskData.h"
 #include "src/services/ServiceConfig.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SaveFile.h"
+#include "tests/support/TempDir.h"
 
 inline void PrintTo(const Detail& d, std::ostream* os) {
   *os << "{" << d.name << ", " << d.role << ", " << d.date << ", " << d.score << ", " << d.time << "}";
@@ -39,24 +42,16 @@ inline void PrintTo(const Detail& d, std::ostream* os) {
 // clock, silent audio, a global controller, and the log captured.
 class ProgressTest : public ::testing::Test {
  protected:
-  std::filesystem::path dir;
+  testsupport::TempDir dir{"polestrike_progress"};
+  testsupport::LogCapture log;
   GameControl* control = nullptr;
-  std::vector<std::string> logLines;
-  engine::Log::Sink oldSink;
 
   void SetUp() override {
-    engine::App::Reset();
-    ResetHolders();
-    dir = std::filesystem::temp_directory_path() /
-          ("polestrike_progress_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    SaveManager::SetDirectory(dir.string());
+    ResetAll();
+    SaveManager::SetDirectory(dir.String());
     SaveManager::LoadAsset();
     engine::Clock::SetForTests({2024, 3, 10, 10, 0, 0});
     engine::SoundManager::UseSilentBackend();
-    oldSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view line) { logLines.emplace_back(line); });
     // A controller outside the first start: the start-up sequence (save file, defaults, menu) is
     // left to each test.
     GameData::State = GameState::Test;
@@ -64,27 +59,15 @@ class ProgressTest : public ::testing::Test {
   }
 
   void TearDown() override {
-    engine::App::Reset();
-    ResetHolders();
-    engine::Log::SetSink(oldSink);
+    ResetAll();
     engine::Clock::UseSystemClock();
     SaveManager::SetDirectory("");
-    std::filesystem::remove_all(dir);
   }
 
-  static void ResetHolders() {
-    SaveManager::Reset();
-    EventManager::Clear();
+  // Every store and scene, then the assets and hooks the tests add by hand.
+  static void ResetAll() {
+    engine::App::Reset();
     engine::AssetDatabase::Clear();
-    SettingData::Reset();
-    StoreData::Reset();
-    DailyData::Clear();
-    RankData::Reset();
-    GameData::language = nullptr;
-    GameData::Mode = GameMode::Classic;
-    GameData::Score = 0;
-    GameData::NowRank = 0;
-    PlayerData::target = nullptr;
     TaskTarget::NameOf = nullptr;
     ProgressNotices::OnShowTip = nullptr;
     ProgressNotices::OnShowTaskProgress = nullptr;
@@ -104,19 +87,8 @@ class ProgressTest : public ::testing::Test {
     return v;
   }
 
-  std::string FileText() {
-    std::ifstream in(SaveManager::FilePath(), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-  }
-
-  int LogCount(const std::string& part) const {
-    int n = 0;
-    for (auto& l : logLines)
-      if (l.find(part) != std::string::npos) ++n;
-    return n;
-  }
+  std::string FileText() const { return testsupport::SaveFile().Text(); }
+  int LogCount(const std::string& part) const { return log.Count(part); }
 
   template <class T>
   T* AddAsset(const std::string& name) {

@@ -136,10 +136,7 @@ TEST_F(RankDataTest, Requests) {
 
   EXPECT_EQ(RankData::GetLBUrl(GameMode::Classic), "http://lb.example:8642/lb/0123456789abcdef01234567/pipe");
   EXPECT_EQ(RankData::GetLBUrl(GameMode::Timed), "http://lb.example:8642/lb/fedcba9876543210fedcba98/pipe");
-  for (auto& line : logLines) {
-    EXPECT_EQ(line.find(CLASSIC_WRITE), std::string::npos) << line;
-    EXPECT_EQ(line.find(TIMED_WRITE), std::string::npos) << line;
-  }
+  EXPECT_EQ(log.Count(CLASSIC_WRITE) + log.Count(TIMED_WRITE), 0) << log.All();
 }
 
 TEST_F(RankDataTest, ReadingBoardReplies) {

@@ -59,7 +59,7 @@ TEST_F(SettingDataTest, MissingAndDamagedValues) {
     SCOPED_TRACE(std::string(c.key) + "=" + (c.stored ? c.stored : "(missing)"));
     SaveManager::Reset();
     SettingData::Reset();
-    logLines.clear();
+    log.Clear();
     if (c.stored) SaveManager::Save(c.key, std::string(c.stored));
     SettingData::Load();
     EXPECT_EQ(SettingData::Setting_Handle, c.handle);

@@ -225,7 +225,7 @@ TEST_F(StoreDataTest, SavedEquipmentReadsBackAndDamagedItemsAreDropped) {
     SCOPED_TRACE(c.nowEquip);
     SaveManager::Reset();
     StoreData::Reset();
-    logLines.clear();
+    log.Clear();
     SaveManager::Save("NOWEQUIP", std::string(c.nowEquip));
     SaveManager::Save("CANEQUIP", std::string(c.canEquip));
     SaveManager::Save("ROLE", "kept");

@@ -212,7 +212,7 @@ TEST_F(ClockTest, EnemiesGoToTheBirthPointOfTheirSiteMirroredOnOddSites) {
   EXPECT_EQ(column[3]->Name(), "E02");
 
   // A site without a birth point is a data fault: named, nothing placed.
-  logLines.clear();
+  log.Clear();
   pc->CreateEnemy("E01", 1, 7, 0);
   pc->CreateEnemy("E01", 1, 0, 0);
   EXPECT_EQ(LogCount("site 7"), 1);

@@ -223,10 +223,8 @@ TEST_F(EndTest, AFailedUploadIsLoggedWithoutTheWriteCode) {
   EXPECT_EQ(LogCount("no board answers /lb/(hidden)/add/"), 1);
   const std::string secret = TIMED_CODE.substr(0, TIMED_CODE.size() - 1);
   const std::string url = RankData::GetAddUrl("P1", 120, GameMode::Timed, 0);
-  for (const std::string& line : logLines) {
-    EXPECT_EQ(line.find(secret), std::string::npos) << line;
-    EXPECT_EQ(line.find(url), std::string::npos) << line;
-  }
+  EXPECT_EQ(LogCount(secret), 0) << log.All();
+  EXPECT_EQ(LogCount(url), 0) << log.All();
   // Nothing local depends on the reply.
   EXPECT_EQ(Saved(SaveKey::PlayCount()), 1);
   EXPECT_EQ(GameData::NowRank, 1);

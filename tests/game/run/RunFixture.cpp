@@ -60,30 +60,11 @@ void LoadGameAssets() {
 void RunTest::SetUp() {
   LoadGameAssets();
   engine::App::Reset();
-  engine::Input::Reset();
-  EventManager::Clear();
-  SaveManager::Reset();
-  SettingData::Reset();
-  StoreData::Reset();
-  RankData::Reset();
-  DailyData::Clear();
-  PlayerData::InitData();
-  LevelEntity::Instance = nullptr;
-  LevelGroupEntity::Instance = nullptr;
-  LevelData::Now = nullptr;
-  PlayControl::saveTexture.reset();
   engine::Random::Seed(7);
-
-  dir = std::filesystem::temp_directory_path() /
-        ("polestrike_run_" + std::to_string(::getpid()) + "_" +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-  std::filesystem::remove_all(dir);
-  std::filesystem::create_directories(dir);
-  SaveManager::SetDirectory(dir.string());
+  dir.Clear();
+  SaveManager::SetDirectory(dir.String());
   SaveManager::LoadAsset();
-
-  logLines.clear();
-  oldSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view line) { logLines.emplace_back(line); });
+  log.Clear();
 
   GameData::language = engine::AssetDatabase::Find<LanguageData>("English");
   GameData::State = GameState::Login;
@@ -126,23 +107,11 @@ void RunTest::Load(GameMode mode, bool guildSeen, int diamonds) {
 void RunTest::TearDown() {
   engine::App::Reset();
   engine::Http::Shutdown();
-  engine::Input::Reset();
-  engine::Physics2D::ResetSettings();
   engine::Graphics::Shutdown();
-  EventManager::Clear();
   ProgressNotices::OnShowTip = nullptr;
   TipPop::ShowResTemp = nullptr;
   ServiceConfig::Reset();
-  PlayControl::saveTexture.reset();
-  GameData::mainCamera = nullptr;
-  GameData::language = nullptr;
-  PlayerData::InitData();
-  LevelEntity::Instance = nullptr;
-  LevelGroupEntity::Instance = nullptr;
-  engine::Log::SetSink(oldSink);
-  SaveManager::Reset();
   SaveManager::SetDirectory("");
-  std::filesystem::remove_all(dir);
 }
 
 engine::Node* RunTest::Find(const std::string& path) const { return engine::SceneManager::Active().Find(path); }
@@ -173,12 +142,7 @@ bool RunTest::Sent(const std::string& uiEvent) const {
   return false;
 }
 
-int RunTest::LogCount(const std::string& part) const {
-  int n = 0;
-  for (const auto& l : logLines)
-    if (l.find(part) != std::string::npos) ++n;
-  return n;
-}
+int RunTest::LogCount(const std::string& part) const { return log.Count(part); }
 
 void RunTest::LoseRun() {
   if (GameData::Mode == GameMode::Classic) {

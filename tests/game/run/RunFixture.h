@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
 #include "src/core/GameTypes.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempDir.h"
 
 class GameCanvas;
 class LevelEntity;
@@ -52,12 +54,11 @@ class RunTest : public ::testing::Test {
   // Ends the run the quickest way of its mode: Classic loses its lives, Timed its time.
   void LoseRun();
 
-  std::filesystem::path dir;
+  testsupport::TempDir dir{"polestrike_run"};
+  testsupport::LogCapture log;
   GameCanvas* hud = nullptr;
   PlayControl* pc = nullptr;
   TipPop* pop = nullptr;
-  std::vector<std::string> logLines;
-  engine::Log::Sink oldSink;
 };
 
 }  // namespace runtest

@@ -15,56 +15,43 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "src/core/GameData.h"
 #include "src/progress/SaveKey.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string ReadFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::ostringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-void WriteFile(const fs::path& p, const std::string& text) {
-  std::ofstream out(p, std::ios::binary);
-  out << text;
-}
+using testsupport::ReadFile;
+using testsupport::WriteFile;
 
 class SaveStoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char tmpl[] = "/tmp/polestrike-save-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir = tmpl;
-    SaveManager::SetDirectory(dir.string());
-    SaveManager::Reset();
-    GameData::Mode = GameMode::Classic;
+    engine::App::Reset();
+    SaveManager::SetDirectory(dir.String());
+    GameData::Mode = GameMode::Classic;  // the run values are not linked in: no reset of theirs
     engine::Log::SetSink([this](engine::LogLevel, std::string_view line) { logs.emplace_back(line); });
   }
   void TearDown() override {
     engine::Log::SetSink(nullptr);
-    SaveManager::Reset();
+    engine::App::Reset();
     SaveManager::SetDirectory("");
-    std::error_code ec;
-    fs::permissions(dir, fs::perms::owner_all, ec);
-    fs::remove_all(dir, ec);
   }
 
   fs::path File() const { return dir / "save.sav"; }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
-    for (auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    for (auto& e : fs::directory_iterator(dir.Path())) names.push_back(e.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }
   std::vector<fs::path> BadFiles() const {
     std::vector<fs::path> out;
-    for (auto& e : fs::directory_iterator(dir))
+    for (auto& e : fs::directory_iterator(dir.Path()))
       if (e.path().filename().string().starts_with("save.sav.bad-")) out.push_back(e.path());
     return out;
   }
@@ -76,7 +63,7 @@ class SaveStoreTest : public ::testing::Test {
     logs.clear();
     SaveManager::LoadAsset();
   }
-  fs::path dir;
+  testsupport::TempDir dir{"polestrike_save"};
   std::vector<std::string> logs;
 };
 

@@ -8,6 +8,8 @@
 #include <map>
 #include <string>
 
+#include "tests/support/TempDir.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -16,17 +18,11 @@ const std::string DEFAULTS = std::string(POLESTRIKE_ASSETS_DIR) + "/config/servi
 
 class ServiceConfigTest : public ::testing::Test {
  protected:
-  fs::path dir = fs::temp_directory_path() / ("polestrike_services_" + std::to_string(::getpid()));
+  testsupport::TempDir dir{"polestrike_services"};
   std::map<std::string, std::string> env;
 
-  void SetUp() override {
-    fs::create_directories(dir);
-    ServiceConfig::Reset();
-  }
-  void TearDown() override {
-    ServiceConfig::Reset();
-    fs::remove_all(dir);
-  }
+  void SetUp() override { ServiceConfig::Reset(); }
+  void TearDown() override { ServiceConfig::Reset(); }
   ServiceConfig::Getenv Env() {
     return [this](const char* name) -> const char* {
       auto it = env.find(name);
