@@ -18,6 +18,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "src/core/GameData.h"
+#include "src/progress/SaveFormat.h"
 #include "src/progress/SaveKey.h"
 #include "tests/support/TempDir.h"
 
@@ -205,6 +206,8 @@ TEST_F(SaveStoreTest, FileFormsThatReadTheSame) {
       {"empty value", "N,\n", {{"N", ""}}},
       {"empty lines", "\nA,1\n\n\nB,2\n\n", {{"A", "1"}, {"B", "2"}}},
       {"byte-order mark", "\xEF\xBB\xBF" "A,1\n", {{"A", "1"}}},
+      {"CR line ends of old editors", "A,1\rB,2\r", {{"A", "1"}, {"B", "2"}}},
+      {"mixed line ends", "A,1\r\nB,2\rC,3\n", {{"A", "1"}, {"B", "2"}, {"C", "3"}}},
   };
   for (const Case& c : cases) {
     LoadText(c.content);
@@ -221,6 +224,45 @@ TEST_F(SaveStoreTest, FileFormsThatReadTheSame) {
   std::string name;
   SaveManager::Load("SET_N", name);
   EXPECT_EQ(name, "a");
+}
+
+// Whatever the store holds, the file it writes reads back under the same keys: a key that cannot
+// be written as it is stays out (with one error line), a value keeps its key.
+TEST_F(SaveStoreTest, EveryWrittenKeyReadsBackAsItWasSaved) {
+  SaveManager::LoadAsset();
+  SaveManager::Save("\xEF\xBB\xBF" "FIRST", 1);  // a key that begins with a byte-order mark
+  SaveManager::Save("A", 2);
+  SaveManager::Save("B\rC", 3);                   // would read as two lines
+  SaveManager::Save("A B", 4);
+  SaveManager::Save("D,E", 5);                     // would read as key "D"
+  SaveManager::Save("\xff", 6);                   // not UTF-8
+  SaveManager::Save("NAME", std::string("Li\nLei\xe4\xb8"));  // a break and a cut character
+  logs.clear();
+  ASSERT_TRUE(SaveManager::SaveAsset());
+  EXPECT_EQ(logs.size(), 3u) << "one line for each key left out";
+
+  SaveManager::Reset();
+  SaveManager::LoadAsset();
+  const std::vector<SaveManager::Entry> expected = {
+      {"\xEF\xBB\xBF" "FIRST", "1"}, {"A", "2"}, {"A B", "4"}, {"NAME", "Li Lei\xEF\xBF\xBD\xEF\xBF\xBD"}};
+  EXPECT_EQ(SaveManager::Entries(), expected);
+  EXPECT_TRUE(BadFiles().empty()) << "the file read back without damage";
+}
+
+// Loading any text and writing it again gives a file that loads to the same entries.
+TEST(SaveFormat, WhatLoadsWritesBackTheSame) {
+  const std::string texts[] = {
+      "\xEF\xBB\xBF\xEF\xBB\xBF" "K,1\n",  // two marks: the key keeps the second
+      "a\rb,1\na b,2\n",
+      "K,v,w\r\n,empty key\n\n",
+      std::string("Z,\0\x01,\n", 7),
+  };
+  for (const std::string& text : texts) {
+    const auto once = SaveFormat::Parse(text).entries;
+    const auto twice = SaveFormat::Parse(SaveFormat::Write(once));
+    EXPECT_EQ(twice.entries, once) << text;
+    EXPECT_FALSE(twice.Damaged()) << text;
+  }
 }
 
 TEST_F(SaveStoreTest, DamagedFilesKeepTheGoodKeysAndTheOriginal) {
