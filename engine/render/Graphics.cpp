@@ -340,10 +340,10 @@ void Graphics::Present() {
 
 void Graphics::SetBeforeCapture(std::function<void()> fn) { S().beforeCapture = std::move(fn); }
 
-SDL_Surface* Graphics::Capture() {
+SDL_Surface* Graphics::Capture(bool drawFirst) {
   State& s = S();
   if (!s.renderer) return nullptr;
-  if (s.beforeCapture) s.beforeCapture();
+  if (drawFirst && s.beforeCapture) s.beforeCapture();
   int w = Width(), h = Height();
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
   if (!out) return nullptr;

@@ -50,8 +50,9 @@ class Graphics {
   // Shows the frame (window) or completes it in the surface (headless). Clips are reset.
   static void Present();
 
-  // The current frame as a new RGB24 surface (caller frees), and PNG encoding.
-  static SDL_Surface* Capture();
+  // The current frame as a new RGB24 surface (caller frees), and PNG encoding. `drawFirst` false
+  // reads the frame as it stands, without the before-capture step (a caller that drew it).
+  static SDL_Surface* Capture(bool drawFirst = true);
   // Run by Capture before it reads the screen. A program that draws on demand draws there, so that
   // every capture shows the current state.
   static void SetBeforeCapture(std::function<void()> fn);

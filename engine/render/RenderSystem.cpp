@@ -86,6 +86,7 @@ void RenderSystem::RemoveWorldRenderer(WorldRenderer* r) {
 int RenderSystem::LastDrawCount() { return S().lastDrawCount; }
 void RenderSystem::SetDrawEveryFrame(bool on) { S().everyFrame = on; }
 bool RenderSystem::DrawsEveryFrame() { return S().everyFrame; }
+bool RenderSystem::DrawnThisFrame() { return S().drawnThisFrame; }
 
 void RenderSystem::RenderFrame() {
   State& s = S();

@@ -45,6 +45,8 @@ class RenderSystem {
   // drawing in software costs milliseconds a frame, and nothing in the game depends on it.
   static void SetDrawEveryFrame(bool on);
   static bool DrawsEveryFrame();
+  // Whether this frame has been drawn yet (it is shown at the end of the frame).
+  static bool DrawnThisFrame();
 };
 
 // Component types of this module, by name for the data loader.

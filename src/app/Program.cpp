@@ -44,6 +44,7 @@
 #include "src/services/SDKManager.h"
 #include "src/services/ServiceConfig.h"
 #include "src/services/ServiceTypes.h"
+#include "src/util/VisualTypes.h"
 
 namespace fs = std::filesystem;
 
@@ -139,6 +140,7 @@ void Program::RegisterComponentTypes() {
   RegisterCoreTypes();
   RegisterSceneTypes();
   RegisterFieldTypes();
+  RegisterVisualTypes();
   RegisterHudTypes();
   RegisterScreenTypes();
   RegisterServiceTypes();

@@ -11,7 +11,6 @@
 #include "src/field/PlayerEntity.h"
 #include "src/field/SkillAround.h"
 #include "src/progress/TaskData.h"
-#include "src/util/AutoHide.h"
 
 void RegisterFieldTypes() {
   using engine::ComponentRegistry;
@@ -25,8 +24,6 @@ void RegisterFieldTypes() {
   ComponentRegistry::Register<LevelEntity>("LevelEntity");
   ComponentRegistry::Register<LevelGroupEntity>("LevelGroupEntity");
   ComponentRegistry::Register<MapEntity>("MapEntity");
-  // The effects of the field hide themselves; the behaviour is shared by every effect.
-  ComponentRegistry::Register<AutoHide>("AutoHide");
 
   engine::AssetTypeRegistry::Register<EnemyGroup>("EnemyGroup");
   engine::AssetTypeRegistry::Register<LevelData>("LevelData");

@@ -10,15 +10,16 @@ void AutoHide::Fields(engine::FieldVisitor& f) {
 }
 
 void AutoHide::OnEnable() {
-  // Only our own wait is restarted: whoever showed the object may have started its animations
-  // just before showing it.
-  engine::Tweens::Kill(this);
-  engine::Tweens::DelayedCall(lifeTime, [this] {
-    if (recycle && InstanceManager::Instance)
-      InstanceManager::Instance->Recycle(GetNode(), 0);
-    else
-      GetNode()->SetActive(false);
-  }).SetTarget(this);
+  engine::Node* node = GetNode();
+  // Whoever shows the object starts its new animations after showing it.
+  engine::Tweens::Kill(node);
+  timer_ = engine::Tweens::DelayedCall(lifeTime, [this] {
+             if (recycle && InstanceManager::Instance)
+               InstanceManager::Instance->Recycle(GetNode(), 0);
+             else
+               GetNode()->SetActive(false);
+           }).SetTarget(node);
 }
 
-void AutoHide::OnDisable() { engine::Tweens::Kill(this); }
+// A hidden object has nothing left to hide; its animations stay as whoever hid it left them.
+void AutoHide::OnDisable() { timer_.Kill(); }
