@@ -195,6 +195,8 @@ void MessageCanvas::ShowTip(const std::string& about, const std::string& spriteN
 
 void MessageCanvas::ShowLoot() {
   if (!lootRoot || !AdReady() || DailyData::LootCount == 0 || lootRoot->GetNode()->ActiveSelf()) return;
+  // The box opens its offer in the scene's pop-up; without one it would be a dead button.
+  if (!TipPop::Instance) return;
   Node* node = lootRoot->GetNode();
   node->SetActive(true);
   RefreshLoot();

@@ -35,12 +35,19 @@ class MessageCanvasTest : public ScreensTest {
             {"toast", overlay->taskProgress->GetNode()}, {"buttons", overlay->buttonRoot},
             {"shop hint", overlay->shopTip->GetNode()}};
   }
+  // A Classic run whose level has begun with nothing offered (no advert, 10 diamonds).
+  void StartInRun() {
+    StartAtMenu("SET_L,0\nGUILD0,1\nDIAMOND,10\n");
+    Program::StartRunDirectly("classic");
+    ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Game"; }));
+    Seconds(1.5f);
+  }
   TaskEntity* FirstTask() { return DailyData::taskList.empty() ? nullptr : DailyData::taskList.front().get(); }
   static bool On(const Node* n) { return n && n->ActiveSelf(); }
 };
 
 TEST_F(MessageCanvasTest, OneOverlayAboveEveryScreenOutlivesLoadsAndEveryLoadHidesAllOfIt) {
-  StartAtMenu();
+  StartInRun();
   EXPECT_EQ(overlay->GetNode()->GetScene(), &SceneManager::Persistent());
   EXPECT_GT(overlay->GetComponent<engine::Canvas>()->sortOrder, 10) << "above the HUD's canvas";
   // The first overlay stays; another copy goes at once.
@@ -64,9 +71,9 @@ TEST_F(MessageCanvasTest, OneOverlayAboveEveryScreenOutlivesLoadsAndEveryLoadHid
   Seconds(1);
   for (auto& [what, n] : Pieces()) EXPECT_TRUE(On(n)) << what;
 
-  // Mid-tip, the player leaves for a run: the new scene starts with a bare overlay.
-  Program::StartRunDirectly("classic");
-  ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Game"; }));
+  // Mid-tip, the player goes back to the menu: the new scene starts with a bare overlay.
+  SceneManager::LoadScene(GameControl::MENU_SCENE);
+  ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Menu"; }));
   EXPECT_EQ(MessageCanvas::Instance, overlay);
   for (auto& [what, n] : Pieces()) EXPECT_FALSE(On(n)) << what << " is still up after the load";
   Seconds(3);
@@ -192,7 +199,7 @@ TEST_F(MessageCanvasTest, TheTaskToastShowsTheCountAndTheCompletedMarkAndANewCou
 }
 
 TEST_F(MessageCanvasTest, TheLootBoxComesOnlyWithAnAdvertAndShowsReadyWaitingOrNothing) {
-  StartAtMenu();
+  StartInRun();
   Node* box = overlay->lootRoot->GetNode();
   DailyData::LootCount = 5;
   DailyData::NextLootTime = DailyData::GetSecond() - 1;
@@ -202,6 +209,11 @@ TEST_F(MessageCanvasTest, TheLootBoxComesOnlyWithAnAdvertAndShowsReadyWaitingOrN
   overlay->ShowLoot();
   EXPECT_FALSE(box->ActiveSelf()) << "no video ready";
   ads->ready = true;
+  TipPop* pop = TipPop::Instance;
+  TipPop::Instance = nullptr;
+  overlay->ShowLoot();
+  EXPECT_FALSE(box->ActiveSelf()) << "no pop-up in the scene to offer it in";
+  TipPop::Instance = pop;
   overlay->ShowLoot();
   ASSERT_TRUE(box->ActiveSelf());
   Seconds(0.6f);
@@ -259,10 +271,7 @@ TEST_F(MessageCanvasTest, ScreenButtonsShowOnlyForScreensThatAnswerAndTheStoreBa
 
 // The loot offer in the game scene's pop-up, with the balance forced up above it.
 TEST_F(MessageCanvasTest, TheLootOfferPaysItsBoxesAndTheBalanceIsUpWhileThePopUpIs) {
-  StartAtMenu("SET_L,0\nGUILD0,1\nDIAMOND,10\n");
-  Program::StartRunDirectly("classic");
-  ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Game"; }));
-  Seconds(1.5f);  // the level has begun; nothing was offered with 10 diamonds and no advert
+  StartInRun();
   TestAdverts* ads = InstallAdverts();
   DailyData::LootCount = 5;
   DailyData::NextLootTime = DailyData::GetSecond() - 1;
