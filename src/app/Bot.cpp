@@ -15,7 +15,7 @@
 #include "src/core/GameData.h"
 #include "src/field/EnemyEntity.h"
 #include "src/field/HandleControl.h"
-#include "src/screens/TempResult.h"
+#include "src/screens/ResultCanvas.h"
 #include "src/screens/TipPop.h"
 
 namespace {
@@ -78,8 +78,7 @@ bool Bot::Answer() {
     return ClickWhenReady(pop, canPay ? pay : pop->backButton);
   }
   if (GameData::State == GameState::GameOver) {
-    if (!result_) result_ = engine::Weak<TempResult>(FindInActiveScene<TempResult>());
-    TempResult* r = result_.Get();
+    ResultCanvas* r = ResultCanvas::Instance;
     auto* view = r ? r->GetComponent<engine::View>() : nullptr;
     if (view && view->IsShown() && !view->IsAnimating()) return ClickWhenReady(r, r->againButton);
     return true;

@@ -10,7 +10,6 @@ namespace engine {
 class Button;
 }
 class EnemyEntity;
-class TempResult;
 
 // A simple player for headless runs, pressing keys as a player would: dives at the nearest enemy
 // below it on its own side of the pole (stepping aside from one that bites instead), moves
@@ -44,7 +43,6 @@ class Bot : public engine::Component {
   int idle_ = 0;
   const void* waitingFor_ = nullptr;  // the dialog or screen being read
   int waited_ = 0;
-  engine::Weak<TempResult> result_;
 };
 
 // Registers the bot by name, so that tests and scripts can author it too.

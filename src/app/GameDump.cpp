@@ -5,6 +5,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
@@ -18,6 +19,7 @@
 #include "src/progress/SaveKey.h"
 #include "src/progress/SaveManager.h"
 #include "src/progress/StoreData.h"
+#include "src/screens/MessageCanvas.h"
 #include "src/screens/TipPop.h"
 #include "src/services/SDKManager.h"
 
@@ -55,6 +57,29 @@ GameDump::Json Popup() {
       buttons.push_back({{"name", b->GetNode()->Name()}, {"interactable", b->IsInteractable()}});
   p["buttons"] = std::move(buttons);
   return p;
+}
+
+// The overlay's pieces on screen, and the balance its display shows.
+GameDump::Json Overlay() {
+  MessageCanvas* m = MessageCanvas::Instance;
+  if (!m) return nullptr;
+  GameDump::Json shown = GameDump::Json::array();
+  auto piece = [&](const char* name, const engine::Node* n) {
+    if (n && n->ActiveInHierarchy()) shown.push_back(name);
+  };
+  auto node = [](const engine::Component* c) { return c ? c->GetNode() : nullptr; };
+  piece("loot", node(m->lootRoot));
+  piece("balance", node(m->resRoot));
+  piece("tip", node(m->tipRoot));
+  piece("tasks", node(m->taskRoot));
+  piece("taskProgress", node(m->taskProgress));
+  piece("buttons", m->buttonRoot);
+  piece("shopTip", node(m->shopTip));
+  GameDump::Json o;
+  o["shown"] = std::move(shown);
+  o["balance"] = m->diamondLabel ? m->diamondLabel->GetText() : "";
+  o["tip"] = m->tipLabel && node(m->tipRoot) && node(m->tipRoot)->ActiveInHierarchy() ? m->tipLabel->GetText() : "";
+  return o;
 }
 
 }  // namespace
@@ -116,6 +141,7 @@ void GameDump::Fill(Json& j) {
   j["popup"] = Popup();
   SDKManager* sdk = SDKManager::Instance;
   j["ad"] = {{"ready", sdk && sdk->IsReadyAD()}, {"showing", sdk && sdk->IsShowingAD()}};
+  j["overlay"] = Overlay();
 }
 
 GameDump::Json GameDump::Results() {

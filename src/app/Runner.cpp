@@ -62,7 +62,8 @@ long long HeadlessRunner::PlannedFrames() const {
   long long n = 0;
   for (auto& c : script_.commands) {
     switch (c.kind) {
-      case ScriptCommand::Kind::Wait: n += FramesFor(c.seconds); break;
+      case ScriptCommand::Kind::Wait:
+      case ScriptCommand::Kind::Until: n += FramesFor(c.seconds); break;
       case ScriptCommand::Kind::Frames: n += c.count; break;
       case ScriptCommand::Kind::Tap: case ScriptCommand::Kind::Key: n += 2; break;
       case ScriptCommand::Kind::Swipe: n += 5; break;
@@ -145,6 +146,14 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
       if (std::string err = fn(c.text); !err.empty()) Failed(c, err);
       break;
     }
+    case K::Until:
+      if (!Driver().viewShown) {
+        Failed(c, "this build has no user interface to drive");
+        break;
+      }
+      until_ = &c;
+      resume_ = frame_ + FramesFor(c.seconds);
+      break;
     case K::Dump: std::cout << Dump().dump() << '\n'; break;
     case K::Screenshot: {
       std::string file = c.text;
@@ -169,7 +178,16 @@ int HeadlessRunner::Run() {
       it->second();
       it = scheduled_.erase(it);
     }
-    while (next_ < script_.commands.size() && frame_ >= resume_ && !failed_) Execute(script_.commands[next_++]);
+    if (until_ && Driver().viewShown(until_->text)) {
+      until_ = nullptr;
+      resume_ = frame_;
+    } else if (until_ && frame_ >= resume_) {
+      char limit[32];
+      std::snprintf(limit, sizeof limit, "%g", until_->seconds);
+      Failed(*until_, "the view \"" + until_->text + "\" did not show within " + limit + " s");
+      break;
+    }
+    while (!until_ && next_ < script_.commands.size() && frame_ >= resume_ && !failed_) Execute(script_.commands[next_++]);
     if (failed_) break;
     engine::App::Step(1);
     ++frame_;

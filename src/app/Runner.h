@@ -22,6 +22,8 @@ class HeadlessRunner {
     std::function<std::string(const std::string& path)> click;
     std::function<std::string(const std::string& name)> sendEvent;
     std::function<std::string(const std::string& text)> type;
+    // Whether the view at that path is up and done animating in.
+    std::function<bool(const std::string& path)> viewShown;
   };
   static void SetUiDriver(UiDriver driver);
 
@@ -45,5 +47,6 @@ class HeadlessRunner {
   long long resume_ = 0;    // the next command runs once frame_ reaches this
   std::multimap<long long, std::function<void()>> scheduled_;
   float pointerX_ = 0, pointerY_ = 0;
+  const ScriptCommand* until_ = nullptr;  // waiting for a view; resume_ is then its deadline
   bool failed_ = false;
 };

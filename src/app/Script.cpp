@@ -85,6 +85,11 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
                : op == "uievent" ? ScriptCommand::Kind::UiEvent
                                  : ScriptCommand::Kind::Screenshot;
       c.text = w[1];
+    } else if (op == "until") {
+      if (!args(2) || !ToFloat(w[2], c.seconds) || c.seconds <= 0)
+        return fail("until needs a view path and the most seconds to wait");
+      c.kind = ScriptCommand::Kind::Until;
+      c.text = w[1];
     } else if (op == "type") {
       size_t at = line.find("type") + 4;
       while (at < line.size() && line[at] == ' ') ++at;

@@ -13,12 +13,13 @@
 //   key NAME            press and release a key (left, right, up, down, space, escape, return, a-z)
 //   keydown NAME / keyup NAME
 //   click PATH          click the UI button at that node path of the active scene
+//   until PATH SECONDS  let time pass until the view at PATH is shown; fails after SECONDS
 //   uievent NAME        send a named UI event
 //   type TEXT           text into the focused input field
 //   dump                print the state as one JSON line
 //   screenshot FILE     save a PNG of the current frame
 struct ScriptCommand {
-  enum class Kind { Wait, Frames, Tap, Press, Move, Release, Swipe, Key, KeyDown, KeyUp, Click, UiEvent, Type, Dump, Screenshot };
+  enum class Kind { Wait, Frames, Tap, Press, Move, Release, Swipe, Key, KeyDown, KeyUp, Click, UiEvent, Type, Dump, Screenshot, Until };
   Kind kind = Kind::Wait;
   double seconds = 0;
   long long count = 0;

@@ -9,12 +9,14 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiAction.h"
 #include "engine/ui/UiNavigation.h"
+#include "engine/ui/View.h"
 
 HeadlessRunner::UiDriver UiDriver::Make() {
   HeadlessRunner::UiDriver d;
   d.click = [](const std::string& path) { return Click(path); };
   d.sendEvent = [](const std::string& name) { return SendEvent(name); };
   d.type = [](const std::string& text) { return Type(text); };
+  d.viewShown = [](const std::string& path) { return ViewShown(path); };
   return d;
 }
 
@@ -52,6 +54,12 @@ std::string UiDriver::Click(engine::Button* button, const std::string& label) {
   engine::EventSystem::PointerDown(POINTER, p);
   engine::EventSystem::PointerUp(POINTER, p);
   return "";
+}
+
+bool UiDriver::ViewShown(const std::string& path) {
+  engine::Node* node = engine::UiAction::FindPath(path);
+  auto* view = node ? node->GetComponent<engine::View>() : nullptr;
+  return view && view->IsShown() && !view->IsAnimating();
 }
 
 std::string UiDriver::SendEvent(const std::string& name) {

@@ -20,6 +20,8 @@ class UiDriver {
   // across loads). Returns an error text, empty on success.
   static std::string Click(const std::string& path);
   static std::string Click(engine::Button* button, const std::string& label);
+  // Whether the View at PATH is up and done animating in.
+  static bool ViewShown(const std::string& path);
   // Sends a named UI event.
   static std::string SendEvent(const std::string& name);
   // Types into the focused input field (on the next frame's input, as a keyboard would).

@@ -79,6 +79,50 @@ TEST_F(E2eTest, AScriptGoesFromTheFirstStartThroughTheMenuIntoARun) {
   }
 }
 
+// A Classic run played to its end, in each language: the result screen pays the run's diamonds
+// into the save file and shows them on the overlay's balance; "again" starts a new run whose end
+// opens the screen a second time; "menu" goes back to the menu.
+TEST_F(E2eTest, AClassicRunEndsOnTheResultScreenWhichPaysOpensTwiceAndLeads) {
+  for (int language : {0, 1}) {
+    SCOPED_TRACE(language ? "Chinese" : "English");
+    const std::string save = "save" + std::to_string(language);
+    fs::create_directories(dir / save);
+    std::ofstream(dir / save / "save.sav") << "SET_L," << language << "\nGUILD0,1\nDIAMOND,40\n";
+    Result r = Game({"--headless", "--mode", "classic", "--seed", "2", "--script",
+                     std::string(POLESTRIKE_TEST_DIR) + "/fixtures/classic_result.txt", "--data-dir", save},
+                    save);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 6u) << r.out;
+    const auto& d = r.lines;
+    // The first end: the screen is up, the run's diamonds are paid and the balance shows them.
+    EXPECT_EQ(d[0]["state"], "GameOver");
+    EXPECT_NE(d[0]["views"].dump().find("Result"), std::string::npos) << d[0];
+    const int score = d[0]["score"];
+    EXPECT_GE(score, 100) << "the scripted run should earn at least one diamond";
+    const int diamonds = 40 + score / 100;
+    EXPECT_EQ(d[0]["diamonds"], diamonds);
+    EXPECT_EQ(d[1]["overlay"]["balance"], std::to_string(diamonds));
+    for (const char* piece : {"balance", "tasks"})
+      EXPECT_NE(d[1]["overlay"]["shown"].dump().find(piece), std::string::npos) << piece << " in " << d[1];
+    EXPECT_NE(ReadFile(dir / save / "save.sav").find("DIAMOND," + std::to_string(diamonds) + "\n"), std::string::npos);
+    // Again: a fresh run with a bare overlay.
+    EXPECT_EQ(d[2]["state"], "Game");
+    EXPECT_EQ(d[2]["score"], 0);
+    EXPECT_EQ(d[2]["views"].dump().find("Result"), std::string::npos) << d[2];
+    EXPECT_EQ(d[2]["overlay"]["shown"].size(), 0u) << d[2];
+    // The second end opens the screen again; a run without points pays nothing.
+    EXPECT_EQ(d[3]["state"], "GameOver");
+    EXPECT_NE(d[3]["views"].dump().find("Result"), std::string::npos) << d[3];
+    EXPECT_EQ(d[3]["diamonds"], diamonds);
+    EXPECT_EQ(d[3]["overlay"]["balance"], std::to_string(diamonds));
+    // Menu.
+    EXPECT_EQ(d[4]["scene"], "Menu");
+    EXPECT_EQ(d[4]["state"], "Login");
+    EXPECT_EQ(d[5]["results"]["playCount"], 2);
+    EXPECT_EQ(PngSize(dir / "result.png"), std::make_pair(540, 960));
+  }
+}
+
 TEST_F(E2eTest, BrokenDataStopsTheStartWithOneClearMessage) {
   fs::copy(POLESTRIKE_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
   {

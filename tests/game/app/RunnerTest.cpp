@@ -84,7 +84,7 @@ TEST_F(RunnerTest, DumpsCarryTheGameSectionsAndScreenshotsAreWritten) {
 }
 
 TEST_F(RunnerTest, AFailingUiStepStopsTheRunWithItsLine) {
-  HeadlessRunner::SetUiDriver({[](const std::string& p) { return "no button at " + p; }, nullptr, nullptr});
+  HeadlessRunner::SetUiDriver({[](const std::string& p) { return "no button at " + p; }, nullptr, nullptr, nullptr});
   CommandLine cl;
   cl.headless = true;
   cl.script = "t.txt";
@@ -93,6 +93,26 @@ TEST_F(RunnerTest, AFailingUiStepStopsTheRunWithItsLine) {
   EXPECT_EQ(r.Run(), 1);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("t.txt:2: no button at Canvas/Nope"), std::string::npos) << err;
+}
+
+TEST_F(RunnerTest, UntilWaitsForItsViewAndFailsWithItsLineWhenTheViewNeverComes) {
+  HeadlessRunner::SetUiDriver({nullptr, nullptr, nullptr,
+                               [](const std::string& p) { return p == "HUD/Result" && Time::FrameCount >= 30; }});
+  CommandLine cl;
+  cl.headless = true;
+  cl.script = "t.txt";
+  testing::internal::CaptureStdout();
+  HeadlessRunner shows(cl, Parse("until HUD/Result 2\ndump\n"));
+  EXPECT_EQ(shows.Run(), 0);
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("\"frame\":30"), std::string::npos) << "the next command runs as soon as it shows: " << out;
+
+  App::Reset();
+  testing::internal::CaptureStderr();
+  HeadlessRunner never(cl, Parse("frames 1\nuntil HUD/Other 0.5\ndump\n"));
+  EXPECT_EQ(never.Run(), 1);
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("t.txt:2: the view \"HUD/Other\" did not show within 0.5 s"), std::string::npos) << err;
 }
 
 }  // namespace

@@ -38,6 +38,8 @@ TEST(Script, BadLinesNameFileAndLine) {
       {"click", "s.txt:1: click needs one argument"},
       {"dance 3", "s.txt:1: unknown command \"dance\""},
       {"dump now", "s.txt:1: dump takes nothing"},
+      {"until HUD/Result", "s.txt:1: until needs a view path and the most seconds to wait"},
+      {"until HUD/Result 0", "s.txt:1: until needs a view path and the most seconds to wait"},
   };
   for (auto& c : cases) {
     std::string err;

@@ -35,13 +35,6 @@ class MessageCanvasTest : public ScreensTest {
             {"toast", overlay->taskProgress->GetNode()}, {"buttons", overlay->buttonRoot},
             {"shop hint", overlay->shopTip->GetNode()}};
   }
-  // A Classic run whose level has begun with nothing offered (no advert, 10 diamonds).
-  void StartInRun() {
-    StartAtMenu("SET_L,0\nGUILD0,1\nDIAMOND,10\n");
-    Program::StartRunDirectly("classic");
-    ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Game"; }));
-    Seconds(1.5f);
-  }
   TaskEntity* FirstTask() { return DailyData::taskList.empty() ? nullptr : DailyData::taskList.front().get(); }
   static bool On(const Node* n) { return n && n->ActiveSelf(); }
 };

@@ -53,6 +53,18 @@ class ScreensTest : public GameTest {
     overlay = MessageCanvas::Instance;
     ASSERT_NE(overlay, nullptr);
   }
+  // A save with a language, the tutorial done, 10 diamonds and today's tasks fixed: three that
+  // the runs of a test cannot finish by chance.
+  static constexpr const char* SAVE =
+      "SET_L,0\nGUILD0,1\nDIAMOND,10\nDAY,999999999\nLOOT,5&0\n"
+      "TASK,Task_Spider|0|0&Task_Jumper|0|0&Task_Big|0|0\n";
+  // A Classic run whose level has begun with nothing offered (no advert, too few diamonds).
+  void StartInRun(const std::string& save = SAVE) {
+    StartAtMenu(save);
+    Program::StartRunDirectly("classic");
+    ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Game"; }));
+    Seconds(1.5f);
+  }
   // The game's own gateway (on the first scene) with the test's advert service.
   TestAdverts* InstallAdverts(bool ready = true) {
     auto a = std::make_unique<TestAdverts>();

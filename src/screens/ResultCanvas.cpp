@@ -1,0 +1,328 @@
+#include "src/screens/ResultCanvas.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <string>
+
+#include "engine/audio/SoundManager.h"
+#include "engine/core/Log.h"
+#include "engine/core/Node.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/Graphics.h"
+#include "engine/render/ScreenTransition.h"
+#include "engine/tween/Tweens.h"
+#include "engine/ui/Image.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "engine/ui/View.h"
+#include "src/core/EventManager.h"
+#include "src/core/GameControl.h"
+#include "src/core/GameData.h"
+#include "src/core/PlayControl.h"
+#include "src/core/PlayerData.h"
+#include "src/core/Scenes.h"
+#include "src/progress/DailyData.h"
+#include "src/progress/SaveKey.h"
+#include "src/progress/SaveManager.h"
+#include "src/progress/StoreData.h"
+#include "src/screens/MessageCanvas.h"
+#include "src/util/GameTool.h"
+#include "src/util/ScriptHelper.h"
+
+using engine::Node;
+using engine::Tweens;
+
+namespace {
+
+constexpr int TEXT_SHARE_SAVED = 512;
+constexpr const char* ICON_SHARE = "btn_share";
+constexpr const char* MUSIC_PITCH = "MusicPitch";
+// From the last record mark to the overlay's task and shop pieces.
+constexpr float AFTER_MARKS = 0.5f;
+// The earliest the task and shop pieces come: after a multiplied reward has been paid.
+constexpr float AFTER_REWARD = 1.0f;
+constexpr float SHOP_TIP_DELAY = 1.0f;
+constexpr int SHOP_TIP_CHANCE = 50;
+constexpr int TOP_TEN = 10;
+
+void SetLabel(engine::Text* t, const std::string& s) {
+  if (t) t->SetText(s);
+}
+
+bool TopTen() { return GameData::NowRank >= 1 && GameData::NowRank <= TOP_TEN; }
+
+// A float as the save file keeps it: a time read back is compared with the run's time as stored.
+float AsStored(float v) {
+  float back = 0;
+  return SaveManager::ParseFloat(SaveManager::ToText(v), back) ? back : v;
+}
+
+}  // namespace
+
+int ResultCanvas::Reward(int score, int diamondAdd, int diamondMax) {
+  const int diamonds = score / 100;
+  if (diamondAdd <= 0) return diamonds;
+  return diamondAdd * std::clamp(diamonds, 0, std::max(diamondMax, 0));
+}
+
+std::string ResultCanvas::SharePath() { return engine::Platform::CacheDir() + "/shared img.png"; }
+
+void ResultCanvas::Fields(engine::FieldVisitor& f) {
+  f("scoreLabel", scoreLabel);
+  f("addScoreLabel", addScoreLabel);
+  f("scoreRed", scoreRed);
+  f("timeLabel", timeLabel);
+  f("addTimeLabel", addTimeLabel);
+  f("timeRed", timeRed);
+  f("rankLabel", rankLabel);
+  f("rankRed", rankRed);
+  f("diamondLabel", diamondLabel);
+  f("addDiamondLabel", addDiamondLabel);
+  f("Effect_NewRecord", Effect_NewRecord);
+  f("Effect_Record", Effect_Record);
+  f("shareRoot", shareRoot);
+  f("popScoreLabel", popScoreLabel);
+  f("shareTexture", shareTexture);
+  f("againButton", againButton);
+  f("menuButton", menuButton);
+  f("shareButton", shareButton);
+  f("shareCloseButton", shareCloseButton);
+}
+
+void ResultCanvas::Awake() {
+  Instance = this;
+  if (auto* v = GetComponent<engine::View>()) {
+    view_ = v;
+    listeners_[0] = v->AddListener(engine::View::Event::ShowStarted, [this] { Show(); });
+    listeners_[1] = v->AddListener(engine::View::Event::ShowFinished, [this] { ShowEffect(); });
+    listeners_[2] = v->AddListener(engine::View::Event::HideStarted, [this] { Hide(); });
+  }
+  if (againButton) againButton->AddClickHandler([this] { Again(); });
+  if (menuButton) menuButton->AddClickHandler([this] { BackMenu(); });
+  if (shareButton) shareButton->AddClickHandler([this] { Share(); });
+  if (shareCloseButton) shareCloseButton->AddClickHandler([this] { CloseShare(); });
+}
+
+void ResultCanvas::OnDestroy() {
+  // The scene goes (back to the menu) with the reward still due: it is paid on the way out.
+  PayPending();
+  if (engine::View* v = view_.Get()) {
+    v->RemoveListener(engine::View::Event::ShowStarted, listeners_[0]);
+    v->RemoveListener(engine::View::Event::ShowFinished, listeners_[1]);
+    v->RemoveListener(engine::View::Event::HideStarted, listeners_[2]);
+  }
+  if (Instance == this) Instance = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Opening
+
+void ResultCanvas::Show() {
+  // Opened again before the last showing was over: that one ends here, its reward paid.
+  PayPending();
+  Tweens::Kill(this);
+  GameData::State = GameState::GameOver;
+  if (GameControl::Instance) GameControl::Instance->AudioKillAll();
+  engine::SoundManager::SetParameter(MUSIC_PITCH, PITCH_RESULT);
+  DailyData::Save();
+  Refresh();
+  ScriptHelper::SetActive(shareRoot, false);
+  paid_ = false;
+  // The score and the score's diamonds count up while the screen comes in.
+  CountUp(scoreLabel, "", GameData::Score);
+  CountUp(diamondLabel, "+", GameData::Score / 100);
+}
+
+void ResultCanvas::Refresh() {
+  for (Node* n : {scoreRed, rankRed, timeRed, Effect_NewRecord, Effect_Record}) ScriptHelper::SetActive(n, false);
+  const std::string score = std::to_string(GameData::Score);
+  SetLabel(scoreLabel, score);
+  SetLabel(popScoreLabel, score);
+  SetLabel(timeLabel, GameTool::GetFormatTime1(GameData::Time) + "s");
+  SetLabel(rankLabel, GameData::NowRank != 0 ? std::to_string(GameData::NowRank) : "X");
+  SetLabel(diamondLabel, "+" + std::to_string(GameData::Score / 100));
+  SetLabel(addScoreLabel, GameData::GapScore > 0 ? "+" + std::to_string(GameData::GapScore) : "");
+  SetLabel(addTimeLabel, GameData::GapTime > 0 ? "+" + GameTool::GetFormatTime2(GameData::GapTime) + "s" : "");
+  SetLabel(addDiamondLabel, GameData::DiamondAdd > 0 ? "x" + std::to_string(GameData::DiamondAdd) : "");
+}
+
+void ResultCanvas::CountUp(engine::Text* label, const std::string& prefix, int to) {
+  if (!label || to <= 0) return;
+  label->SetText(prefix + "0");
+  Tweens::Value(0, float(to), COUNT_TIME, [label, prefix](float v) { label->SetText(prefix + std::to_string(int(v))); })
+      .SetUpdate(true)
+      .SetTarget(label)
+      .OnComplete([label, prefix, to] { label->SetText(prefix + std::to_string(to)); });
+}
+
+void ResultCanvas::ShowEffect() {
+  int bestScore = 0;
+  float longTime = 0;
+  SaveManager::Load(SaveKey::BestScore(), bestScore);
+  SaveManager::Load(SaveKey::LongTime(), longTime);
+
+  if (GameData::DiamondAdd <= 0) {
+    paid_ = true;
+    StoreData::ChangeDiamond(Reward(GameData::Score, 0, StoreData::DiamondMax));
+  } else {
+    engine::Weak<ResultCanvas> self(this);
+    Tweens::DelayedCall(REWARD_DELAY, [self] {
+      ResultCanvas* r = self.Get();
+      if (!r || r->paid_) return;
+      r->paid_ = true;
+      const int reward = Reward(GameData::Score, GameData::DiamondAdd, StoreData::DiamondMax);
+      if (engine::Text* label = r->diamondLabel) {
+        Tweens::Complete(label);
+        label->SetText("+" + std::to_string(reward));
+        Tweens::PunchScale(label->GetNode(), {0.2f, 0.2f, 0.2f}, 0.5f, 5, 1).SetUpdate(true);
+      }
+      StoreData::ChangeDiamond(reward);
+    })
+        .SetUpdate(true)
+        .SetTarget(this)
+        .SetId(REWARD_TAG);
+  }
+
+  // The record marks, one after the other.
+  float d = 0, last = 0;
+  if (bestScore == GameData::Score) {
+    ShowMark(scoreRed, 0);
+    d = MARK_GAP;
+  }
+  if (TopTen()) {
+    ShowMark(rankRed, d);
+    last = d;
+    d += MARK_GAP;
+  }
+  if (longTime == AsStored(GameData::Time)) {
+    ShowMark(timeRed, d);
+    last = d;
+  }
+  ScriptHelper::SetActive(Effect_NewRecord, TopTen());
+  ScriptHelper::SetActive(Effect_Record, !TopTen());
+  if (TopTen() && GameControl::Instance) GameControl::Instance->AudioPlay("Effect", "ComboFull", false);
+
+  if (MessageCanvas* m = MessageCanvas::Instance) {
+    m->ShowLoot();
+    m->ShowRes();
+  }
+  DailyData::CheckTask();
+  engine::Weak<ResultCanvas> self(this);
+  Tweens::DelayedCall(std::max(last + AFTER_MARKS, AFTER_REWARD), [self] {
+    if (ResultCanvas* r = self.Get()) r->ShowEffectAfter();
+  })
+      .SetUpdate(true)
+      .SetTarget(this);
+}
+
+void ResultCanvas::ShowMark(Node* mark, float delay) {
+  if (!mark) return;
+  auto pop = [mark] {
+    mark->SetActive(true);
+    mark->SetLocalScale({0, 0, 1});
+    Tweens::Scale(mark, 1, 0.3f).SetEase(engine::Ease::OutBack).SetUpdate(true);
+    if (GameControl::Instance) GameControl::Instance->AudioPlay("Effect", "Pop", false);
+  };
+  if (delay <= 0) {
+    pop();
+    return;
+  }
+  // The mark belongs to this screen: the call ends with it.
+  Tweens::DelayedCall(delay, pop).SetUpdate(true).SetTarget(this);
+}
+
+void ResultCanvas::ShowEffectAfter() {
+  MessageCanvas* m = MessageCanvas::Instance;
+  if (!m) return;
+  m->ShowTask();
+  m->RefreshShop();
+  m->ShowButton();
+  if (GameTool::LBRandom(SHOP_TIP_CHANCE))
+    Tweens::DelayedCall(SHOP_TIP_DELAY, [] {
+      if (MessageCanvas* o = MessageCanvas::Instance) o->ShowShopTip();
+    })
+        .SetUpdate(true)
+        .SetTarget(this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Leaving
+
+void ResultCanvas::PayPending() {
+  if (!paid_) Tweens::Complete(REWARD_TAG);
+}
+
+void ResultCanvas::Hide() {
+  PayPending();
+  // What this showing still had to bring on (marks, the overlay's pieces, the shop hint) is
+  // dropped; counts jump to their end.
+  Tweens::Kill(this);
+  Tweens::Complete(scoreLabel);
+  Tweens::Complete(diamondLabel);
+  for (Node* n : {rankRed, scoreRed, timeRed}) ScriptHelper::SetActive(n, false);
+}
+
+void ResultCanvas::Again() {
+  PayPending();
+  if (MessageCanvas* m = MessageCanvas::Instance) m->HideAll();
+  PlayerData::ClearState();
+  EventManager::Do(GameEvent::Again);
+  if (PlayControl::Instance) PlayControl::Instance->GameStart(true);
+  engine::ScreenTransition::PlayFlash(engine::Color{0, 0, 0, 0}, true, 0.5f);
+  engine::SoundManager::SetParameter(MUSIC_PITCH, 1);
+  PlayControl::saveTexture.reset();
+  if (shareTexture) shareTexture->SetTexture(nullptr, 0, 0);
+}
+
+void ResultCanvas::BackMenu() {
+  PayPending();
+  engine::ScreenTransition::PlayAngular(engine::Color{1, 1, 1, 1}, GameData::loadTexture, false, true, TRANSITION_TIME);
+  engine::SoundManager::SetParameter(MUSIC_PITCH, 1);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sharing
+
+void ResultCanvas::Share() {
+  ScriptHelper::SetActive(shareRoot, true);
+  // The panel is the picture: nothing of the overlay in front of it.
+  if (MessageCanvas* m = MessageCanvas::Instance) m->HideAll();
+  if (shareTexture) {
+    SDL_Surface* shot = PlayControl::saveTexture.get();
+    if (shot && engine::Graphics::IsReady())
+      shareTexture->SetTexture(engine::Graphics::CreateTexture(shot), shot->w, shot->h);
+    ScriptHelper::SetActive(shareTexture, shot != nullptr);
+  }
+  StartRoutine(SaveShare());
+}
+
+engine::Routine ResultCanvas::SaveShare() {
+  // The panel as it is drawn this frame.
+  co_await engine::WaitForEndOfFrame{};
+  if (!engine::Graphics::IsReady()) co_return;
+  SDL_Surface* picture = engine::Graphics::Capture();
+  if (!picture) co_return;
+  std::string path;
+  bool saved = false;
+  try {
+    path = SharePath();
+    saved = engine::Graphics::SavePNG(picture, path);
+  } catch (const std::exception& e) {
+    engine::Log::Warning("ResultCanvas: no folder for the shared picture: %s", e.what());
+  }
+  SDL_FreeSurface(picture);
+  if (!saved) co_return;
+  engine::Log::Info("ResultCanvas: the picture to share is saved as %s", path.c_str());
+  if (MessageCanvas* m = MessageCanvas::Instance) m->ShowTip(GameTool::GetLanguage(TEXT_SHARE_SAVED, {path}), ICON_SHARE, 3);
+}
+
+void ResultCanvas::CloseShare() {
+  ScriptHelper::SetActive(shareRoot, false);
+  MessageCanvas* m = MessageCanvas::Instance;
+  if (!m) return;
+  m->ShowLoot();
+  m->ShowRes();
+  m->ShowTask();
+  m->ShowButton();
+}
