@@ -83,7 +83,7 @@ engine::AssetProblem ScreenButton::Check() const {
 }
 
 void ScreenButton::Awake() {
-  if (auto* b = GetComponent<engine::Button>()) b->AddClickHandler([this] { Open(); });
+  if (auto* b = GetComponent<engine::Button>()) Own(b->OnClick([this] { Open(); }));
 }
 
 bool ScreenButton::HasScreen() const { return engine::UiEvents::ListenerCount(eventName) > 0; }
@@ -132,7 +132,7 @@ void MessageCanvas::Awake() {
   Own(EventManager::Subscribe(GameEvent::Language, this, &MessageCanvas::RefreshTaskList));
   Own(engine::SceneManager::OnSceneLoaded([this](engine::Scene&) { HideAll(); }));
   engine::Weak<MessageCanvas> self(this);
-  if (lootRoot) lootRoot->AddClickHandler([this] { OpenLoot(); });
+  if (lootRoot) Own(lootRoot->OnClick([this] { OpenLoot(); }));
   ProgressNotices::OnShowTip = [self](const std::string& about, const std::string& sprite, float time) {
     if (MessageCanvas* m = self.Get()) m->ShowTip(about, sprite, time);
   };

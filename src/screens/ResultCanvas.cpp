@@ -93,25 +93,19 @@ void ResultCanvas::Fields(engine::FieldVisitor& f) {
 void ResultCanvas::Awake() {
   Instance = this;
   if (auto* v = GetComponent<engine::View>()) {
-    view_ = v;
-    listeners_[0] = v->AddListener(engine::View::Event::ShowStarted, [this] { Show(); });
-    listeners_[1] = v->AddListener(engine::View::Event::ShowFinished, [this] { ShowEffect(); });
-    listeners_[2] = v->AddListener(engine::View::Event::HideStarted, [this] { Hide(); });
+    Own(v->Subscribe(engine::View::Event::ShowStarted, [this] { Show(); }));
+    Own(v->Subscribe(engine::View::Event::ShowFinished, [this] { ShowEffect(); }));
+    Own(v->Subscribe(engine::View::Event::HideStarted, [this] { Hide(); }));
   }
-  if (againButton) againButton->AddClickHandler([this] { Again(); });
-  if (menuButton) menuButton->AddClickHandler([this] { BackMenu(); });
-  if (shareButton) shareButton->AddClickHandler([this] { Share(); });
-  if (shareCloseButton) shareCloseButton->AddClickHandler([this] { CloseShare(); });
+  if (againButton) Own(againButton->OnClick([this] { Again(); }));
+  if (menuButton) Own(menuButton->OnClick([this] { BackMenu(); }));
+  if (shareButton) Own(shareButton->OnClick([this] { Share(); }));
+  if (shareCloseButton) Own(shareCloseButton->OnClick([this] { CloseShare(); }));
 }
 
 void ResultCanvas::OnDestroy() {
   // The scene goes (back to the menu) with the reward still due: it is paid on the way out.
   PayPending();
-  if (engine::View* v = view_.Get()) {
-    v->RemoveListener(engine::View::Event::ShowStarted, listeners_[0]);
-    v->RemoveListener(engine::View::Event::ShowFinished, listeners_[1]);
-    v->RemoveListener(engine::View::Event::HideStarted, listeners_[2]);
-  }
   if (Instance == this) Instance = nullptr;
 }
 

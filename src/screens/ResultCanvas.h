@@ -8,7 +8,6 @@ namespace engine {
 class Button;
 class Image;
 class Text;
-class View;
 }  // namespace engine
 
 // The result screen at the end of a run, opened by "OpenResult": the run's score, time, place and
@@ -76,7 +75,5 @@ class ResultCanvas : public engine::Component {
   void ShowMark(engine::Node* mark, float delay);
   engine::Routine SaveShare();
 
-  engine::Weak<engine::View> view_;
-  int listeners_[3] = {0, 0, 0};
   bool paid_ = true;
 };
