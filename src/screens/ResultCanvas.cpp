@@ -8,7 +8,6 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
-#include "engine/platform/Platform.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ScreenTransition.h"
 #include "engine/tween/Tweens.h"
@@ -27,6 +26,7 @@
 #include "src/progress/SaveManager.h"
 #include "src/progress/StoreData.h"
 #include "src/screens/MessageCanvas.h"
+#include "src/services/SDKManager.h"
 #include "src/util/GameTool.h"
 #include "src/util/ScriptHelper.h"
 
@@ -35,8 +35,6 @@ using engine::Tweens;
 
 namespace {
 
-constexpr int TEXT_SHARE_SAVED = 512;
-constexpr const char* ICON_SHARE = "btn_share";
 constexpr const char* MUSIC_PITCH = "MusicPitch";
 // From the last record mark to the overlay's task and shop pieces.
 constexpr float AFTER_MARKS = 0.5f;
@@ -65,8 +63,6 @@ int ResultCanvas::Reward(int score, int diamondAdd, int diamondMax) {
   if (diamondAdd <= 0) return diamonds;
   return diamondAdd * std::clamp(diamonds, 0, std::max(diamondMax, 0));
 }
-
-std::string ResultCanvas::SharePath() { return engine::Platform::CacheDir() + "/shared img.png"; }
 
 void ResultCanvas::Fields(engine::FieldVisitor& f) {
   f("scoreLabel", scoreLabel);
@@ -288,27 +284,11 @@ void ResultCanvas::Share() {
       shareTexture->SetTexture(engine::Graphics::CreateTexture(shot), shot->w, shot->h);
     ScriptHelper::SetActive(shareTexture, shot != nullptr);
   }
-  StartRoutine(SaveShare());
-}
-
-engine::Routine ResultCanvas::SaveShare() {
-  // The panel as it is drawn this frame.
-  co_await engine::WaitForEndOfFrame{};
-  if (!engine::Graphics::IsReady()) co_return;
-  SDL_Surface* picture = engine::Graphics::Capture();
-  if (!picture) co_return;
-  std::string path;
-  bool saved = false;
-  try {
-    path = SharePath();
-    saved = engine::Graphics::SavePNG(picture, path);
-  } catch (const std::exception& e) {
-    engine::Log::Warning("ResultCanvas: no folder for the shared picture: %s", e.what());
-  }
-  SDL_FreeSurface(picture);
-  if (!saved) co_return;
-  engine::Log::Info("ResultCanvas: the picture to share is saved as %s", path.c_str());
-  if (MessageCanvas* m = MessageCanvas::Instance) m->ShowTip(GameTool::GetLanguage(TEXT_SHARE_SAVED, {path}), ICON_SHARE, 3);
+  // The platform's share routine captures the panel at the end of this frame and hands it on.
+  if (SDKManager* sdk = SDKManager::Instance)
+    sdk->Share();
+  else
+    engine::Log::Warning("ResultCanvas: no outside services to share the picture with");
 }
 
 void ResultCanvas::CloseShare() {

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "engine/core/Component.h"
-#include "engine/core/Routine.h"
 
 namespace engine {
 class Button;
@@ -59,9 +58,6 @@ class ResultCanvas : public engine::Component {
   // the multiplier times the score's diamonds up to the equipped cap.
   static int Reward(int score, int diamondAdd, int diamondMax);
 
-  // Where the shared picture is written until the platform's share sheet takes it.
-  static std::string SharePath();
-
   static constexpr float PITCH_RESULT = 0.9f;
   static constexpr float MARK_GAP = 0.5f;      // between one record mark and the next
   static constexpr float REWARD_DELAY = 0.5f;  // before a multiplied reward is paid
@@ -73,7 +69,6 @@ class ResultCanvas : public engine::Component {
   void PayPending();
   void CountUp(engine::Text* label, const std::string& prefix, int to);
   void ShowMark(engine::Node* mark, float delay);
-  engine::Routine SaveShare();
 
   bool paid_ = true;
 };

@@ -16,6 +16,8 @@
 #include "src/progress/TaskData.h"
 #include "src/screens/ResultCanvas.h"
 #include "src/screens/TipPop.h"
+#include "src/services/SDKManager.h"
+#include "src/services/SharePanel.h"
 #include "src/util/GameTool.h"
 
 namespace {
@@ -231,7 +233,7 @@ TEST_F(ResultCanvasTest, ATaskCompletedInTheRunIsPaidOnTheResultScreen) {
   EXPECT_EQ(Text(overlay->tipLabel), GameTool::GetLanguage(72) + "\n" + GameTool::GetLanguage(task->data->about));
 }
 
-TEST_F(ResultCanvasTest, ShareShowsTheRunsPictureOnThePanelAndSavesThePanelAsAPicture) {
+TEST_F(ResultCanvasTest, ShareShowsTheRunsPictureOnThePanelAndHandsThePanelToTheShareSheet) {
   const std::string cache = (dir / "cache").string();
   const char* old = std::getenv("XDG_CACHE_HOME");
   const std::string saved = old ? old : "";
@@ -247,12 +249,15 @@ TEST_F(ResultCanvasTest, ShareShowsTheRunsPictureOnThePanelAndSavesThePanelAsAPi
   EXPECT_EQ(r->shareTexture->GetSprite()->rect.w, PlayControl::saveTexture->w);
   EXPECT_FALSE(Shown("Message/Res")) << "nothing of the overlay in front of the panel";
   Step(2);
-  const std::string path = ResultCanvas::SharePath();
+  // The panel as drawn, in the cache folder, shown by the platform's share sheet.
+  const std::string path = SDKManager::SharedImagePath();
   EXPECT_EQ(path, cache + "/polestrike/shared img.png");
   EXPECT_TRUE(std::filesystem::exists(path));
-  EXPECT_TRUE(Shown("Message/Tip"));
-  EXPECT_EQ(Text(overlay->tipLabel), GameTool::GetLanguage(512, {path}));
+  ASSERT_NE(SharePanel::Current(), nullptr);
+  EXPECT_EQ(SharePanel::Current()->Picture(), path);
 
+  SharePanel::Current()->popup->Hide(true);
+  Step(2);
   ASSERT_EQ(UiDriver::Click("HUD/Result/Share/Card/Close"), "");
   EXPECT_FALSE(r->shareRoot->ActiveSelf());
   EXPECT_TRUE(Shown("Message/Res"));
