@@ -2,8 +2,9 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
+SERVE_ARGS ?=
 
-.PHONY: all deps configure build play test bench clean
+.PHONY: all deps configure build play serve test bench clean
 
 all: build
 
@@ -16,8 +17,14 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
+# The game, with a local polestrike-server on the leaderboard's loopback address when none
+# answers there (stopped again when the game quits).
 play: build
-	@./$(BUILD_DIR)/polestrike $(ARGS)
+	@bash scripts/play $(BUILD_DIR) $(ARGS)
+
+# The service alone, in the foreground; Ctrl-C stops it.
+serve: build
+	@./$(BUILD_DIR)/polestrike-server serve $(SERVE_ARGS)
 
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -20,6 +20,8 @@ class Metrics {
   void Batch(std::size_t writes);      // one commit of that many writes
   void SetOpenConnections(std::size_t n) { connections_ = n; }
   std::string Render() const;
+  std::uint64_t Commits() const { return batches_.load(); }
+  std::uint64_t CommittedWrites() const { return batchedWrites_.load(); }
 
   // Bucket bounds in seconds.
   static constexpr std::array<double, 12> BOUNDS = {0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025,

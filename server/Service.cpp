@@ -205,8 +205,16 @@ HttpResponse Service::ReadBoard(std::string_view code) {
     if (code == b.read) board = &b;
   if (!board) return Refuse(404, "unknown_read_code", "not a read code of this server");
   try {
+    // The version first, the entries after: see BoardCache.
+    const std::uint64_t version = store_.BoardVersion(board->name);
+    std::shared_ptr<const std::string> text = boards_.Get(board->name, version);
+    if (!text) {
+      text = std::make_shared<const std::string>(
+          FormatBoard(store_.Top(board->name, board->size > 0 ? board->size : config_.boardSize)));
+      boards_.Put(board->name, version, text);
+    }
     HttpResponse r;
-    r.body = FormatBoard(store_.Top(board->name, board->size > 0 ? board->size : config_.boardSize));
+    r.body = *text;
     return r;
   } catch (const StoreError& e) {
     Log::Error("store: a board read failed: %s", e.what());

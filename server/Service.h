@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <string>
 
+#include "server/BoardCache.h"
 #include "server/Config.h"
 #include "server/Metrics.h"
 #include "server/RateLimiter.h"
@@ -48,6 +49,7 @@ class Service {
   WriteQueue& writes_;
   Metrics& metrics_;
   RateLimiter limiter_;
+  BoardCache boards_;
   std::string versionText_;
 };
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <condition_variable>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -21,6 +22,7 @@ class PostgresStore : public Store {
   std::string Describe() const override;
   void Apply(const std::vector<WriteOp*>& ops) override;
   std::vector<RunRecord> Top(const std::string& board, int limit) override;
+  std::uint64_t BoardVersion(const std::string& board) override;
 
  private:
   struct Connection;

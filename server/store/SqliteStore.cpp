@@ -1,7 +1,11 @@
 #include "server/store/SqliteStore.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 
 namespace server {
@@ -12,7 +16,8 @@ CREATE TABLE IF NOT EXISTS runs (
   board TEXT NOT NULL, name TEXT NOT NULL, score INTEGER NOT NULL, tenths INTEGER NOT NULL,
   role TEXT NOT NULL, at INTEGER NOT NULL,
   PRIMARY KEY (board, name)) WITHOUT ROWID;
-CREATE INDEX IF NOT EXISTS runs_rank ON runs (board, score DESC, tenths, at, name);
+-- Holds every column a board read needs, so a read walks this index alone.
+CREATE INDEX IF NOT EXISTS runs_top ON runs (board, score DESC, tenths, at, name, role);
 CREATE TABLE IF NOT EXISTS events (
   install TEXT NOT NULL, seq INTEGER NOT NULL, time INTEGER NOT NULL, name TEXT NOT NULL,
   mode TEXT, count INTEGER, level INTEGER, version TEXT NOT NULL, channel TEXT NOT NULL,
@@ -83,14 +88,64 @@ SqliteStore::SqliteStore(const std::string& path, const StoreOptions& options) :
   std::error_code ec;
   if (!parent.empty()) std::filesystem::create_directories(parent, ec);
   if (ec) throw StoreError("sqlite: cannot make the folder " + parent.string() + ": " + ec.message());
+  // Board reads are answered from memory until this process commits a change, so no other
+  // process may write the file meanwhile.
+  const std::string lock = path + ".lock";
+  lockFd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lockFd_ < 0 || ::flock(lockFd_, LOCK_EX | LOCK_NB) != 0) {
+    if (lockFd_ >= 0) ::close(lockFd_);
+    throw StoreError("sqlite: " + path + " is in use by another server (for several servers, use PostgreSQL)");
+  }
   writer_ = Open(true);
   writer_->Exec(SCHEMA);
+  writer_->Exec("PRAGMA wal_autocheckpoint = 0");
+  sqlite3_wal_hook(
+      writer_->db,
+      [](void* self, sqlite3*, const char*, int frames) {
+        auto* store = static_cast<SqliteStore*>(self);
+        std::lock_guard lock(store->checkpointMutex_);
+        store->walFrames_ = frames;
+        if (frames >= 1000) store->checkpointWanted_.notify_one();
+        return SQLITE_OK;
+      },
+      this);
   writer_->upsertRun = writer_->Prepare(UPSERT_RUN);
   writer_->insertEvent = writer_->Prepare(INSERT_EVENT);
   writer_->insertCrash = writer_->Prepare(INSERT_CRASH);
+  checkpointer_ = std::thread([this] { Checkpoints(); });
 }
 
-SqliteStore::~SqliteStore() = default;
+void SqliteStore::Checkpoints() {
+  std::unique_ptr<Connection> c;
+  try {
+    c = Open(false);
+  } catch (const StoreError&) {
+    return;  // the writer's own checkpoints at close still keep the file whole
+  }
+  std::unique_lock lock(checkpointMutex_);
+  while (!stopping_) {
+    checkpointWanted_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_ || walFrames_ >= 1000; });
+    if (stopping_) break;
+    if (walFrames_ == 0) continue;
+    lock.unlock();
+    // Passive: copies what no reader still needs, never holds up the writer.
+    sqlite3_wal_checkpoint_v2(c->db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    lock.lock();
+    walFrames_ = 0;
+  }
+}
+
+SqliteStore::~SqliteStore() {
+  {
+    std::lock_guard lock(checkpointMutex_);
+    stopping_ = true;
+  }
+  checkpointWanted_.notify_one();
+  if (checkpointer_.joinable()) checkpointer_.join();
+  writer_.reset();
+  idleReaders_.clear();
+  if (lockFd_ >= 0) ::close(lockFd_);
+}
 
 std::unique_ptr<SqliteStore::Connection> SqliteStore::Open(bool writer) const {
   auto c = std::make_unique<Connection>();
@@ -101,6 +156,9 @@ std::unique_ptr<SqliteStore::Connection> SqliteStore::Open(bool writer) const {
   if (writer) {
     c->Exec("PRAGMA journal_mode = WAL");
     c->Exec(options_.durable ? "PRAGMA synchronous = FULL" : "PRAGMA synchronous = NORMAL");
+  } else {
+    // Readers map the file instead of copying each page out of the system's cache.
+    c->Exec("PRAGMA mmap_size = 1073741824");
   }
   return c;
 }
@@ -159,6 +217,15 @@ void SqliteStore::Apply(const std::vector<WriteOp*>& ops) {
     sqlite3_exec(c.db, "ROLLBACK", nullptr, nullptr, nullptr);
     throw;
   }
+  std::lock_guard lock(versionsMutex_);
+  for (WriteOp* op : ops)
+    if (auto* run = std::get_if<RunRecord>(&op->what); run && op->stored) ++versions_[run->board];
+}
+
+std::uint64_t SqliteStore::BoardVersion(const std::string& board) {
+  std::lock_guard lock(versionsMutex_);
+  auto it = versions_.find(board);
+  return it == versions_.end() ? 0 : it->second;
 }
 
 std::unique_ptr<SqliteStore::Connection> SqliteStore::Borrow() {

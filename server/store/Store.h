@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -32,6 +33,9 @@ class Store {
   // The best runs of a board, best first (higher score, then shorter time, then earlier).
   // Any thread may call it.
   virtual std::vector<RunRecord> Top(const std::string& board, int limit) = 0;
+  // A number that changes whenever a commit changes the board's entries, in any process sharing
+  // the database; a board read is answered again from its last text while it stays the same.
+  virtual std::uint64_t BoardVersion(const std::string& board) = 0;
 };
 
 // "postgresql://..." opens PostgreSQL; anything else is the path of an SQLite file (its folder is

@@ -173,5 +173,10 @@ TEST(ServeCommand, RefusesABadConfigurationWithOneClearLine) {
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(r.out.find("HOST:PORT"), std::string::npos) << r.out;
   EXPECT_EQ(RunServer("serve --port 1").code, 2);
+  // One SQLite file serves one server: boards are answered from memory between its own commits.
+  LiveServer first(TestConfig(dir / "one.db"));
+  r = RunServer("serve --listen 127.0.0.1:0 --db " + (dir / "one.db"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("in use by another server"), std::string::npos) << r.out;
   EXPECT_EQ(RunServer("ping 127.0.0.1:1").code, 1);
 }

@@ -1,6 +1,7 @@
 // The real program: what it acknowledged survives a kill -9, a SIGTERM answers and commits what
 // is under way, and two processes on one PostgreSQL serve one board.
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 #include <atomic>
 #include <csignal>
@@ -138,4 +139,39 @@ TEST(PostgresTwoServers, TwoProcessesOnOneDatabaseServeOneBoard) {
   EXPECT_EQ(board[1].name, "Ann@1");
   EXPECT_EQ(board[1].score, 200);
   EXPECT_EQ(board[1].role, "P3");
+}
+
+TEST(PostgresReconnect, ABrokenDatabaseConnectionFailsOneRequestAtMostAndIsMended) {
+  PgCluster* pg = PgCluster::Shared();
+  if (!pg) GTEST_SKIP() << PgCluster::Missing();
+  const std::string db = pg->NewDatabase();
+  LiveServer server(TestConfig(db));
+  auto client = server.Client();
+  const std::string add = "/lb/" + Shipped().classicWrite + "/add/";
+  const std::string read = "/lb/" + Shipped().classicRead + "/pipe";
+  ASSERT_EQ(client->Get(add + "Ann%401/100/50/P1").status, 200);
+  ASSERT_EQ(client->Get(read).status, 200);
+
+  // The database ends every session of the server, as a restart of it would.
+  PGconn* admin = PQconnectdb(db.c_str());
+  PQclear(PQexec(admin, "SELECT pg_terminate_backend(pid) FROM pg_stat_activity "
+                        "WHERE datname = current_database() AND pid <> pg_backend_pid()"));
+  PQfinish(admin);
+
+  int failed = 0, status = 0;
+  for (int i = 0; i < 5 && status != 200; ++i) {
+    status = client->Get(add + "Bo%402/300/50/P2").status;
+    if (status != 200) {
+      EXPECT_EQ(status, 503);
+      ++failed;
+    }
+  }
+  EXPECT_EQ(status, 200);
+  EXPECT_LE(failed, 1);
+  ClientReply board;
+  for (int i = 0; i < 10 && board.status != 200; ++i) board = client->Get(read);
+  ASSERT_EQ(board.status, 200);
+  std::vector<Detail> entries = RankData::ParseBoard(board.body);
+  ASSERT_EQ(entries.size(), 2u) << board.body;
+  EXPECT_EQ(entries[0].name, "Bo@2");
 }
