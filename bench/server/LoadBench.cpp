@@ -1,7 +1,8 @@
 // The service under load: keep-alive clients on loopback against the server in this process.
 // Submissions per second with group commit beside the naive form (one commit per request), and
-// the latency of board reads on a board of a million entries, on SQLite and on PostgreSQL. Every
-// scenario is bounded: POLESTRIKE_BENCH_CLIENTS clients (64) for POLESTRIKE_BENCH_SECONDS (3).
+// the latency of board reads on a board of a million entries, alone and while some clients
+// write, on SQLite and on PostgreSQL. Every scenario is bounded: POLESTRIKE_BENCH_CLIENTS
+// clients (64) for POLESTRIKE_BENCH_SECONDS (3). Durable commits throughout.
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 #include <sqlite3.h>
@@ -88,9 +89,10 @@ struct Load {
   }
 };
 
-// Every client sends requests on its kept-alive connection until the time is up.
+// Every client sends requests on its kept-alive connection until the time is up; the latency
+// of those whose client `measured(t)` is kept.
 template <typename Target>
-Load Drive(int port, Target target) {
+Load Drive(int port, Target target, bool (*measured)(int) = [](int) { return true; }) {
   std::atomic<bool> stop{false};
   std::vector<Load> perClient(static_cast<size_t>(Clients()));
   std::vector<std::thread> clients;
@@ -102,7 +104,8 @@ Load Drive(int port, Target target) {
       for (int i = 0; !stop; ++i) {
         const auto sent = std::chrono::steady_clock::now();
         ClientReply r = client.Get(target(t, i));
-        mine.latencyMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - sent).count());
+        if (measured(t))
+          mine.latencyMs.push_back(std::chrono::duration<float, std::milli>(std::chrono::steady_clock::now() - sent).count());
         (r.status == 200 ? mine.ok : mine.failed)++;
       }
     });
@@ -147,7 +150,9 @@ void Submissions(benchmark::State& state, Db db, bool groupCommit) {
   }
 }
 
-void TopReads(benchmark::State& state, Db db) {
+// Reads of the top 100 of a million entries; with `writers`, that many of the clients post new
+// runs meanwhile, so most reads find the board changed since the last one and read it afresh.
+void TopReads(benchmark::State& state, Db db, int writers) {
   Log::SetQuiet(true);
   for (auto _ : state) {
     servertest::TempDir dir;
@@ -160,6 +165,7 @@ void TopReads(benchmark::State& state, Db db) {
     ServerApp app(Config(address, true));
     app.Start();
     const std::string read = "/lb/" + app.Config().boards[0].read + "/pipe";
+    const std::string add = "/lb/" + app.Config().boards[0].write + "/add/";
     {
       HttpClient check("127.0.0.1", app.Port());
       ClientReply r = check.Get(read);
@@ -168,13 +174,26 @@ void TopReads(benchmark::State& state, Db db) {
         return;
       }
     }
-    Load load = Drive(app.Port(), [&](int, int) { return read; });
+    static int writerCount;
+    writerCount = writers;
+    const std::uint64_t commitsBefore = app.GetMetrics().Commits();
+    Load load = Drive(
+        app.Port(),
+        [&](int t, int i) {
+          // Scores high enough to reach the top 100 now and then.
+          return t < writers ? add + "w" + std::to_string(t) + "x" + std::to_string(i) + "%40" + std::to_string(i) + "/" +
+                                   std::to_string(990000 + (i * 37 + t) % 20000) + "/3000/P2"
+                             : read;
+        },
+        [](int t) { return t >= writerCount; });
     app.Stop();
-    state.counters["reads/s"] = double(load.ok) / load.seconds;
+    const double reads = double(load.latencyMs.size());
+    state.counters["reads/s"] = reads / load.seconds;
     state.counters["failed"] = double(load.failed);
     state.counters["p50_ms"] = load.Percentile(0.50);
     state.counters["p99_ms"] = load.Percentile(0.99);
     state.counters["max_ms"] = load.Percentile(1.0);
+    if (writers > 0) state.counters["commits/s"] = double(app.GetMetrics().Commits() - commitsBefore) / load.seconds;
   }
 }
 
@@ -184,7 +203,9 @@ BENCHMARK_CAPTURE(Submissions, sqlite_group_commit, Db::Sqlite, true)->Iteration
 BENCHMARK_CAPTURE(Submissions, sqlite_naive, Db::Sqlite, false)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Submissions, postgres_group_commit, Db::Postgres, true)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(Submissions, postgres_naive, Db::Postgres, false)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(TopReads, sqlite_top100_of_1M, Db::Sqlite)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(TopReads, postgres_top100_of_1M, Db::Postgres)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(TopReads, sqlite_top100_of_1M, Db::Sqlite, 0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(TopReads, sqlite_top100_of_1M_16_writing, Db::Sqlite, 16)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(TopReads, postgres_top100_of_1M, Db::Postgres, 0)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(TopReads, postgres_top100_of_1M_16_writing, Db::Postgres, 16)->Iterations(1)->UseRealTime()->Unit(benchmark::kSecond);
 
 BENCHMARK_MAIN();

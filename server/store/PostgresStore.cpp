@@ -11,6 +11,7 @@ namespace {
 
 // Two processes starting at once must not both create the tables: the first holds this lock.
 const char* SCHEMA = R"sql(
+SET client_min_messages = warning;
 SELECT pg_advisory_lock(864201);
 CREATE TABLE IF NOT EXISTS runs (
   board TEXT NOT NULL, name TEXT COLLATE "C" NOT NULL, score INTEGER NOT NULL, tenths INTEGER NOT NULL,
