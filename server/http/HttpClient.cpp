@@ -95,6 +95,8 @@ ClientReply HttpClient::Exchange(const std::string& request, bool& nothingBack) 
   const std::string* connection = reply.Find("connection");
   const bool closing = connection && *connection == "close";
   if (length) {
+    if (length->empty() || length->size() > 12 || length->find_first_not_of("0123456789") != std::string::npos)
+      return fail("a reply with a broken Content-Length");
     size_t n = std::stoull(*length);
     while (buf_.size() < n)
       if (net::ReadSome(fd_, buf_, deadline) <= 0) return fail("the reply body was cut short");
