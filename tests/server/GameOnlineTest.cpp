@@ -1,8 +1,10 @@
 // The whole online loop on one machine: the real game, headless, plays against the real server,
-// and the game's own parser reads the run back from the board under the player's name.
+// and the game's own parser reads the run back from the board under the player's name; its
+// version check, analytics batches and a crash report left by an earlier run are taken too.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -29,7 +31,8 @@ Json PlayGame(const TempDir& dir, int port, const std::string& args) {
   const std::string origin = "http://127.0.0.1:" + std::to_string(port);
   const std::string command = "cd " + dir.Path() + " && SDL_AUDIODRIVER=dummy XDG_CONFIG_HOME=" + dir.Path() +
                               " XDG_DATA_HOME=" + dir.Path() + " POLESTRIKE_LB_URL=" + origin + "/lb/" +
-                              " POLESTRIKE_VERSION_URL=" + origin + " " + POLESTRIKE_BINARY + " --headless " + args +
+                              " POLESTRIKE_VERSION_URL=" + origin + " POLESTRIKE_ANALYTICS_URL=" + origin + "/analytics" +
+                              " POLESTRIKE_CRASH_URL=" + origin + "/crash " + POLESTRIKE_BINARY + " --headless " + args +
                               " --data-dir " + (dir / "game") + " > game.out 2> game.err";
   int status = std::system(command.c_str());
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << ReadAll(dir / "game.err");
@@ -56,6 +59,11 @@ TEST(GameOnline, ARunOfTheRealGameIsOnTheBoardUnderThePlayersName) {
   ASSERT_NE(text.find("SET_N,\n"), std::string::npos) << text;
   text.replace(text.find("SET_N,\n"), 7, "SET_N,Mei Ling@-1294967296\n");
   std::ofstream(save, std::ios::binary | std::ios::trunc) << text;
+  // A report as the crash handler leaves it, for the next start to send.
+  std::filesystem::create_directories(dir / "game/crash");
+  const std::string report = dir / "game/crash/crash-1766652000-4242.txt";
+  std::ofstream(report) << "polestrike-crash 1\nsignal: 11 SIGSEGV\ntime: 1766652000\nversion: 1.0\n"
+                           "install: 3f2a9c0e5b7d41f8a6c2e9b0d4f1a7c3\nstack:\n#0 ./polestrike() [0x55d0c1a2b3c4]\nlog:\n";
 
   // The bot plays Classic until it loses, then again; the frames leave ample time after the
   // first run ends for its upload.
@@ -79,4 +87,12 @@ TEST(GameOnline, ARunOfTheRealGameIsOnTheBoardUnderThePlayersName) {
   EXPECT_GT(run.score, 0);
   EXPECT_TRUE(std::regex_match(run.date, std::regex(R"(\d{4}/\d{1,2}/\d{1,2} \d{1,2}:\d{2}:\d{2})"))) << run.date;
   EXPECT_EQ(client.Get("/lb/" + Shipped().timedRead + "/pipe").body, "");
+
+  const std::string metrics = client.Get("/metrics").body;
+  EXPECT_NE(metrics.find("polestrike_requests_total{route=\"version\",code=\"200\"}"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("polestrike_requests_total{route=\"analytics\",code=\"200\"}"), std::string::npos) << metrics;
+  EXPECT_NE(metrics.find("polestrike_requests_total{route=\"crash\",code=\"200\"} 1\n"), std::string::npos) << metrics;
+  EXPECT_EQ(metrics.find("polestrike_rejections_total{"), std::string::npos) << "the game sent something the server refused\n"
+                                                                            << metrics;
+  EXPECT_FALSE(std::filesystem::exists(report)) << "a report the server took stays on the disk";
 }
