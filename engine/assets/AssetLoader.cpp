@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
+#include "engine/assets/JsonReader.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Lifecycle.h"
@@ -17,7 +17,6 @@
 
 namespace engine {
 namespace fs = std::filesystem;
-using Json = nlohmann::ordered_json;
 
 namespace {
 
@@ -32,55 +31,18 @@ std::map<std::string, std::string>& AssetTypeNames() {  // mangled type name -> 
   return m;
 }
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw LoadError(where + ": " + what); }
+using Kind = DataError::Kind;
 
-Json ReadJson(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(path, "cannot open the file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  try {
-    return Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    Fail(path, std::string("not valid JSON: ") + e.what());
-  }
-}
+[[noreturn]] void Fail(Kind kind, const std::string& where, const std::string& what) { ThrowDataError(kind, where, what); }
 
-const char* KindOf(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::number_integer:
-    case Json::value_t::number_unsigned: return "an integer";
-    case Json::value_t::number_float: return "a number";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "an unknown value";
-  }
-}
-
-float ReadFloat(const Json& j, const std::string& where) {
-  if (!j.is_number()) Fail(where, std::string("expected a number, found ") + KindOf(j));
-  return j.get<float>();
-}
-
-int ReadInt(const Json& j, const std::string& where) {
-  if (j.is_number_integer() || j.is_number_unsigned()) {
-    long long v = j.get<long long>();
-    if (v < INT32_MIN || v > INT32_MAX) Fail(where, "integer out of range");
-    return int(v);
-  }
-  if (j.is_number_float()) {
-    double d = j.get<double>();
-    if (d == double(int(d))) return int(d);
-  }
-  Fail(where, std::string("expected an integer, found ") + KindOf(j));
-}
+Json ReadJson(const std::string& path) { return JsonReader::ReadFile(path); }
+const char* KindOf(const Json& j) { return JsonReader::KindOf(j); }
+float ReadFloat(const Json& j, const std::string& where) { return JsonReader::Float(j, where); }
+int ReadInt(const Json& j, const std::string& where) { return JsonReader::Int(j, where); }
 
 Vec3 ReadVec(const Json& j, const std::string& where, int minCount, float defaultZ) {
   if (!j.is_array() || int(j.size()) < minCount || j.size() > 3)
-    Fail(where, "expected an array of " + std::to_string(minCount) + (minCount < 3 ? " or 3" : "") + " numbers");
+    Fail(Kind::WrongType, where, "expected an array of " + std::to_string(minCount) + (minCount < 3 ? " or 3" : "") + " numbers");
   Vec3 v{ReadFloat(j[0], where), ReadFloat(j[1], where), defaultZ};
   if (j.size() == 3) v.z = ReadFloat(j[2], where);
   return v;
@@ -106,27 +68,27 @@ Color ReadColor(const Json& j, const std::string& where) {
       }
       if (ok) return Color::From255(v[0], v[1], v[2], v[3]);
     }
-    Fail(where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
+    Fail(Kind::WrongType, where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
   }
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     Color c{ReadFloat(j[0], where), ReadFloat(j[1], where), ReadFloat(j[2], where), 1};
     if (j.size() == 4) c.a = ReadFloat(j[3], where);
     return c;
   }
-  Fail(where, std::string("expected a colour, found ") + KindOf(j));
+  Fail(Kind::WrongType, where, std::string("expected a colour, found ") + KindOf(j));
 }
 
 AnimationCurve ReadCurve(const Json& j, const std::string& where) {
-  if (!j.is_array()) Fail(where, "expected a curve: an array of [time, value, inTangent, outTangent]");
+  if (!j.is_array()) Fail(Kind::WrongType, where, "expected a curve: an array of [time, value, inTangent, outTangent]");
   AnimationCurve c;
   for (auto& k : j) {
-    if (!k.is_array() || k.size() < 2 || k.size() > 4) Fail(where, "a curve key is [time, value(, inTangent, outTangent)]");
+    if (!k.is_array() || k.size() < 2 || k.size() > 4) Fail(Kind::WrongType, where, "a curve key is [time, value(, inTangent, outTangent)]");
     Keyframe f;
     f.time = ReadFloat(k[0], where);
     f.value = ReadFloat(k[1], where);
     if (k.size() > 2) f.inTangent = ReadFloat(k[2], where);
     if (k.size() > 3) f.outTangent = ReadFloat(k[3], where);
-    if (!c.keys.empty() && f.time < c.keys.back().time) Fail(where, "curve keys must be in time order");
+    if (!c.keys.empty() && f.time < c.keys.back().time) Fail(Kind::Invalid, where, "curve keys must be in time order");
     c.keys.push_back(f);
   }
   return c;
@@ -134,11 +96,11 @@ AnimationCurve ReadCurve(const Json& j, const std::string& where) {
 
 Asset* FindAsset(const Json& j, const std::string& where, const std::function<bool(const Asset*)>& accepts,
                  const char* typeName) {
-  if (!j.is_string()) Fail(where, std::string("expected an asset name, found ") + KindOf(j));
+  if (!j.is_string()) Fail(Kind::WrongType, where, std::string("expected an asset name, found ") + KindOf(j));
   std::string name = j.get<std::string>();
   for (Asset* a : AssetDatabase::FindAll(name))
     if (accepts(a)) return a;
-  Fail(where, std::string("no ") + typeName + " named \"" + name + "\"");
+  Fail(Kind::BrokenReference, where, std::string("no ") + typeName + " named \"" + name + "\"");
 }
 
 std::string Demangled(const std::type_info& t) {
@@ -191,8 +153,7 @@ class ValueReader final : public FieldVisitor {
 
   void Visit(const char* n, bool& v) override {
     if (const Json* j = Get(n)) {
-      if (!j->is_boolean()) Fail(At(n), std::string("expected true or false, found ") + KindOf(*j));
-      v = j->get<bool>();
+      v = JsonReader::Bool(*j, At(n));
     }
   }
   void Visit(const char* n, int& v) override {
@@ -203,8 +164,7 @@ class ValueReader final : public FieldVisitor {
   }
   void Visit(const char* n, std::string& v) override {
     if (const Json* j = Get(n)) {
-      if (!j->is_string()) Fail(At(n), std::string("expected a string, found ") + KindOf(*j));
-      v = j->get<std::string>();
+      v = JsonReader::String(*j, At(n));
     }
   }
   void Visit(const char* n, Vec2& v) override {
@@ -225,7 +185,7 @@ class ValueReader final : public FieldVisitor {
   }
   void Visit(const char* n, std::vector<std::string>& v) override {
     ReadList(n, v, [&](const Json& e) {
-      if (!e.is_string()) Fail(At(n), std::string("expected strings, found ") + KindOf(e));
+      if (!e.is_string()) Fail(Kind::WrongType, At(n), std::string("expected strings, found ") + KindOf(e));
       return e.get<std::string>();
     });
   }
@@ -241,7 +201,7 @@ class ValueReader final : public FieldVisitor {
   }
   void VisitAssets(const char* n, AssetListSlot& slot) override {
     if (const Json* j = Get(n)) {
-      if (!j->is_array()) Fail(At(n), std::string("expected an array of asset names, found ") + KindOf(*j));
+      if (!j->is_array()) Fail(Kind::WrongType, At(n), std::string("expected an array of asset names, found ") + KindOf(*j));
       slot.Clear();
       for (auto& e : *j) {
         if (e.is_null()) { slot.Push(nullptr); continue; }
@@ -261,7 +221,7 @@ class ValueReader final : public FieldVisitor {
   template <class T, class F>
   void ReadList(const char* n, std::vector<T>& v, F read) {
     if (const Json* j = Get(n)) {
-      if (!j->is_array()) Fail(At(n), std::string("expected an array, found ") + KindOf(*j));
+      if (!j->is_array()) Fail(Kind::WrongType, At(n), std::string("expected an array, found ") + KindOf(*j));
       v.clear();
       for (auto& e : *j) v.push_back(read(e));
     }
@@ -269,14 +229,14 @@ class ValueReader final : public FieldVisitor {
   void CheckRef(const char* n, bool list) {
     const Json* j = Get(n);
     if (!j) return;
-    if (!allowNodeRefs_) Fail(At(n), "data assets cannot refer to scene nodes");
+    if (!allowNodeRefs_) Fail(Kind::Invalid, At(n), "data assets cannot refer to scene nodes");
     auto okOne = [](const Json& e) { return e.is_null() || e.is_string(); };
     if (list) {
-      if (!j->is_array()) Fail(At(n), std::string("expected an array of node paths, found ") + KindOf(*j));
+      if (!j->is_array()) Fail(Kind::WrongType, At(n), std::string("expected an array of node paths, found ") + KindOf(*j));
       for (auto& e : *j)
-        if (!okOne(e)) Fail(At(n), std::string("expected node paths, found ") + KindOf(e));
+        if (!okOne(e)) Fail(Kind::WrongType, At(n), std::string("expected node paths, found ") + KindOf(e));
     } else if (!okOne(*j)) {
-      Fail(At(n), std::string("expected a node path, found ") + KindOf(*j));
+      Fail(Kind::WrongType, At(n), std::string("expected a node path, found ") + KindOf(*j));
     }
   }
   const Json& obj_;
@@ -330,7 +290,7 @@ class RefReader final : public FieldVisitor {
     if (j.is_null() || (j.is_string() && j.get<std::string>().empty())) return nullptr;
     std::string path = j.get<std::string>();
     Node* node = scope_.Find(path);
-    if (!node) Fail(where_ + "." + n, "no node at path \"" + path + "\"");
+    if (!node) Fail(Kind::BrokenReference, where_ + "." + n, "no node at path \"" + path + "\"");
     return node;
   }
   template <class Accept>
@@ -339,7 +299,7 @@ class RefReader final : public FieldVisitor {
     if (!node) return nullptr;
     for (auto& c : node->Components())
       if (accepts(c.get())) return c.get();
-    Fail(where_ + "." + n, "node \"" + j.get<std::string>() + "\" has no " + Demangled(type));
+    Fail(Kind::BrokenReference, where_ + "." + n, "node \"" + j.get<std::string>() + "\" has no " + Demangled(type));
   }
   const Json& obj_;
   std::string where_;
@@ -355,7 +315,7 @@ struct PendingRefs {
 void CheckUnknownKeys(const Json& obj, const std::set<std::string>& used, const std::set<std::string>& reserved,
                       const std::string& where) {
   for (auto it = obj.begin(); it != obj.end(); ++it)
-    if (!used.count(it.key()) && !reserved.count(it.key())) Fail(where, "unknown field \"" + it.key() + "\"");
+    if (!used.count(it.key()) && !reserved.count(it.key())) Fail(Kind::UnknownField, where, "unknown field \"" + it.key() + "\"");
 }
 
 struct TreeBuilder {
@@ -363,74 +323,74 @@ struct TreeBuilder {
   std::vector<PendingRefs> pending;
 
   std::unique_ptr<Node> BuildNode(const Json& j, const std::string& parentPath) {
-    if (!j.is_object()) Fail(file + ": " + parentPath, std::string("a node must be an object, found ") + KindOf(j));
+    if (!j.is_object()) Fail(Kind::WrongType, file + ": " + parentPath, std::string("a node must be an object, found ") + KindOf(j));
     static const std::set<std::string> nodeKeys{"name", "active", "layer", "position", "rotation", "scale",
                                                 "components", "children", "prefab"};
-    if (j.contains("name") && !j["name"].is_string()) Fail(file + ": " + parentPath, "\"name\" must be a string");
+    if (j.contains("name") && !j["name"].is_string()) Fail(Kind::WrongType, file + ": " + parentPath, "\"name\" must be a string");
     std::string name = j.contains("name") ? j["name"].get<std::string>() : "";
     std::unique_ptr<Node> node;
     if (j.contains("prefab")) {
-      if (!j["prefab"].is_string()) Fail(file + ": " + parentPath, "\"prefab\" must be a prefab name");
+      if (!j["prefab"].is_string()) Fail(Kind::WrongType, file + ": " + parentPath, "\"prefab\" must be a prefab name");
       std::string pname = j["prefab"].get<std::string>();
       Prefab* p = AssetDatabase::Find<Prefab>(pname);
-      if (!p) Fail(file + ": " + parentPath + (parentPath.empty() ? "" : "/") + (name.empty() ? pname : name),
+      if (!p) Fail(Kind::MissingPrefab, file + ": " + parentPath + (parentPath.empty() ? "" : "/") + (name.empty() ? pname : name),
                    "no prefab named \"" + pname + "\"");
       node = Node::CloneDetached(p->root.get());
       if (name.empty()) name = node->Name();
     } else {
-      if (!j.contains("name")) Fail(file + ": " + parentPath, "a node needs a \"name\"");
+      if (!j.contains("name")) Fail(Kind::MissingField, file + ": " + parentPath, "a node needs a \"name\"");
       node = Node::CreateDetached(name);
     }
     node->SetName(name);
     std::string path = parentPath.empty() ? name : parentPath + "/" + name;
     std::string where = file + ": " + path;
     for (auto it = j.begin(); it != j.end(); ++it)
-      if (!nodeKeys.count(it.key())) Fail(where, "unknown node field \"" + it.key() + "\"");
+      if (!nodeKeys.count(it.key())) Fail(Kind::UnknownField, where, "unknown node field \"" + it.key() + "\"");
     if (j.contains("active")) {
-      if (!j["active"].is_boolean()) Fail(where + ".active", "expected true or false");
+      if (!j["active"].is_boolean()) Fail(Kind::WrongType, where + ".active", "expected true or false");
       node->SetActive(j["active"].get<bool>());
     }
     if (j.contains("layer")) {
       int layer = ReadInt(j["layer"], where + ".layer");
-      if (layer < 0 || layer > 31) Fail(where + ".layer", "layer must be 0..31");
+      if (layer < 0 || layer > 31) Fail(Kind::OutOfRange, where + ".layer", "layer must be 0..31");
       node->SetLayer(layer);
     }
     if (j.contains("position")) node->SetLocalPosition(ReadVec(j["position"], where + ".position", 2, 0));
     if (j.contains("rotation")) {
       const Json& r = j["rotation"];
-      if (r.is_number()) node->SetLocalRotation(r.get<float>());
+      if (r.is_number()) node->SetLocalRotation(ReadFloat(r, where + ".rotation"));
       else node->SetLocalEuler(ReadVec(r, where + ".rotation", 3, 0));
     }
     if (j.contains("scale")) {
       const Json& s = j["scale"];
-      if (s.is_number()) { float f = s.get<float>(); node->SetLocalScale({f, f, f}); }
+      if (s.is_number()) { float f = ReadFloat(s, where + ".scale"); node->SetLocalScale({f, f, f}); }
       else node->SetLocalScale(ReadVec(s, where + ".scale", 2, 1));
     }
     if (j.contains("components")) {
       const Json& comps = j["components"];
-      if (!comps.is_array()) Fail(where + ".components", "expected an array of components");
+      if (!comps.is_array()) Fail(Kind::WrongType, where + ".components", "expected an array of components");
       for (auto& cj : comps) {
         if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
-          Fail(where + ".components", "each component needs a \"type\"");
+          Fail(Kind::MissingField, where + ".components", "each component needs a \"type\"");
         std::string type = cj["type"].get<std::string>();
         std::unique_ptr<Component> c = ComponentRegistry::Create(type);
-        if (!c) Fail(where, "unknown component type \"" + type + "\"");
+        if (!c) Fail(Kind::UnknownType, where, "unknown component type \"" + type + "\"");
         std::string cwhere = where + ": " + type;
         if (cj.contains("enabled")) {
-          if (!cj["enabled"].is_boolean()) Fail(cwhere + ".enabled", "expected true or false");
+          if (!cj["enabled"].is_boolean()) Fail(Kind::WrongType, cwhere + ".enabled", "expected true or false");
           c->SetEnabled(cj["enabled"].get<bool>());
         }
         ValueReader reader(cj, cwhere, true);
         c->Fields(reader);
         CheckUnknownKeys(cj, reader.used, {"type", "enabled"}, cwhere);
-        if (AssetProblem p = c->Check()) Fail(cwhere + "." + p.field, p.what);
+        if (AssetProblem p = c->Check()) Fail(Kind::Invalid, cwhere + "." + p.field, p.what);
         Component* raw = node->AddComponent(std::move(c));
         pending.push_back({raw, &cj, cwhere});
       }
     }
     if (j.contains("children")) {
       const Json& ch = j["children"];
-      if (!ch.is_array()) Fail(where + ".children", "expected an array of nodes");
+      if (!ch.is_array()) Fail(Kind::WrongType, where + ".children", "expected an array of nodes");
       for (auto& cj : ch) node->AdoptDetached(BuildNode(cj, path));
     }
     return node;
@@ -447,7 +407,7 @@ struct TreeBuilder {
 std::vector<std::string> JsonFilesIn(const std::string& dir) {
   std::vector<std::string> out;
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) Fail(dir, "folder not found");
+  if (!fs::is_directory(dir, ec)) Fail(Kind::Unreadable, dir, "folder not found");
   for (auto& e : fs::directory_iterator(dir))
     if (e.is_regular_file() && e.path().extension() == ".json") out.push_back(e.path().string());
   std::sort(out.begin(), out.end());
@@ -493,16 +453,16 @@ void AssetLoader::LoadDataFiles(const std::vector<std::string>& paths) {
     const Json& d = docs[i];
     const std::string& file = paths[i];
     if (!d.is_object() || !d.contains("type") || !d["type"].is_string())
-      Fail(file, "a data file needs a \"type\" naming its asset type");
+      Fail(Kind::MissingField, file, "a data file needs a \"type\" naming its asset type");
     std::string type = d["type"].get<std::string>();
-    if (!AssetTypeRegistry::Has(type)) Fail(file, "unknown asset type \"" + type + "\"");
-    if (!d.contains("assets") || !d["assets"].is_array()) Fail(file, "a data file needs an \"assets\" array");
+    if (!AssetTypeRegistry::Has(type)) Fail(Kind::UnknownType, file, "unknown asset type \"" + type + "\"");
+    if (!d.contains("assets") || !d["assets"].is_array()) Fail(Kind::MissingField, file, "a data file needs an \"assets\" array");
     std::set<std::string> names;
     for (auto& a : d["assets"]) {
       if (!a.is_object() || !a.contains("name") || !a["name"].is_string() || a["name"].get<std::string>().empty())
-        Fail(file, "every asset needs a non-empty \"name\"");
+        Fail(Kind::MissingField, file, "every asset needs a non-empty \"name\"");
       std::string name = a["name"].get<std::string>();
-      if (!names.insert(name).second) Fail(file + ": " + name, "two assets share this name");
+      if (!names.insert(name).second) Fail(Kind::Invalid, file + ": " + name, "two assets share this name");
       std::unique_ptr<Asset> asset = AssetTypeRegistry::Create(type);
       asset->Name = name;
       items.push_back({AssetDatabase::Add(std::move(asset)), &a, file + ": " + name});
@@ -514,7 +474,7 @@ void AssetLoader::LoadDataFiles(const std::vector<std::string>& paths) {
     CheckUnknownKeys(*it.json, reader.used, {"name"}, it.where);
   }
   for (auto& it : items)
-    if (AssetProblem p = it.asset->Check()) Fail(it.where + "." + p.field, p.what);
+    if (AssetProblem p = it.asset->Check()) Fail(Kind::Invalid, it.where + "." + p.field, p.what);
 }
 
 void AssetLoader::LoadPrefabDir(const std::string& dir) {
@@ -535,12 +495,7 @@ Prefab* AssetLoader::LoadPrefab(const std::string& path) {
 }
 
 std::unique_ptr<Node> AssetLoader::BuildTreeFromString(const std::string& json, const std::string& fileLabel) {
-  Json j;
-  try {
-    j = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    Fail(fileLabel, std::string("not valid JSON: ") + e.what());
-  }
+  Json j = JsonReader::Parse(json, fileLabel);
   TreeBuilder b{fileLabel, {}};
   std::unique_ptr<Node> root = b.BuildNode(j, "");
   TreeScope scope;
@@ -552,9 +507,9 @@ std::unique_ptr<Node> AssetLoader::BuildTreeFromString(const std::string& json, 
 namespace {
 std::vector<std::unique_ptr<Node>> BuildSceneRoots(const std::string& path) {
   Json j = ReadJson(path);
-  if (!j.is_object() || !j.contains("roots") || !j["roots"].is_array()) Fail(path, "a scene needs a \"roots\" array");
+  if (!j.is_object() || !j.contains("roots") || !j["roots"].is_array()) Fail(Kind::MissingField, path, "a scene needs a \"roots\" array");
   for (auto it = j.begin(); it != j.end(); ++it)
-    if (it.key() != "roots" && it.key() != "name") Fail(path, "unknown scene field \"" + it.key() + "\"");
+    if (it.key() != "roots" && it.key() != "name") Fail(Kind::UnknownField, path, "unknown scene field \"" + it.key() + "\"");
   TreeBuilder b{path, {}};
   std::vector<std::unique_ptr<Node>> roots;
   TreeScope scope;
@@ -575,17 +530,20 @@ void AssetLoader::BuildScene(const std::string& path, Scene& scene) {
 
 void AssetLoader::ValidateScene(const std::string& path) { (void)BuildSceneRoots(path); }
 
-void AssetLoader::LoadBuildList(const std::string& path) {
+std::vector<std::string> AssetLoader::LoadBuildList(const std::string& path) {
   Json j = ReadJson(path);
-  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) Fail(path, "expected { \"scenes\": [ ... ] }");
+  if (!j.is_object() || !j.contains("scenes") || !j["scenes"].is_array()) Fail(Kind::MissingField, path, "expected { \"scenes\": [ ... ] }");
   std::vector<SceneManager::Entry> entries;
+  std::vector<std::string> files;
   for (auto& s : j["scenes"]) {
-    if (!s.is_string()) Fail(path, "scene entries are file paths");
+    if (!s.is_string()) Fail(Kind::WrongType, path, "scene entries are file paths");
     std::string file = Path(s.get<std::string>());
     std::string name = fs::path(file).stem().string();
     entries.push_back({name, [file](Scene& scene) { AssetLoader::BuildScene(file, scene); }});
+    files.push_back(std::move(file));
   }
   SceneManager::SetBuildList(std::move(entries));
+  return files;
 }
 
 }  // namespace engine

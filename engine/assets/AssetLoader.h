@@ -5,19 +5,13 @@
 #include <typeinfo>
 #include <vector>
 
+#include "engine/assets/DataError.h"
 #include "engine/core/Asset.h"
 
 namespace engine {
 
 class Node;
 class Scene;
-
-// One clear message naming the file, the node path and the field: authored data that does not
-// check out stops loading here, never later in play.
-class LoadError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Data asset types by name ("GoodData", "LevelData"...), registered once at start-up.
 class AssetTypeRegistry {
@@ -40,7 +34,7 @@ class Prefab : public Asset {
   ~Prefab() override;
 };
 
-// Reads the authored JSON under assets/:
+// Reads the authored JSON under assets/ (throws DataError):
 //   data files   { "type": "GoodData", "assets": [ { "name": "Crit_1", "price": 40, ... } ] }
 //   prefabs      a node: { "name", "active", "layer", "position", "rotation", "scale",
 //                          "components": [ { "type": "SpriteRenderer", "sprite": "E01_0" } ],
@@ -64,8 +58,9 @@ class AssetLoader {
   // Every *.json of a folder as prefabs named by their root node's name.
   static void LoadPrefabDir(const std::string& dir);
   static Prefab* LoadPrefab(const std::string& path);
-  // Sets the SceneManager's build list; scenes are built from their files when loaded.
-  static void LoadBuildList(const std::string& path);
+  // Sets the SceneManager's build list; scenes are built from their files when loaded. Returns the
+  // scene files by build index.
+  static std::vector<std::string> LoadBuildList(const std::string& path);
   // Builds a scene file's roots into `scene`.
   static void BuildScene(const std::string& path, Scene& scene);
   // Builds a scene file outside every scene and throws away the result: start-up checks every

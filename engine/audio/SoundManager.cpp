@@ -9,7 +9,7 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <nlohmann/json.hpp>
+#include "engine/assets/JsonReader.h"
 #include <stdexcept>
 
 #include "MusicResampler.h"
@@ -266,8 +266,8 @@ bool StartOnDevice(State& st, const Clip& clip, const std::shared_ptr<State>& ow
   return true;
 }
 
-[[noreturn]] void LoadError(const std::string& file, const std::string& key, const std::string& what) {
-  throw std::runtime_error(file + ": " + (key.empty() ? "" : key + ": ") + what);
+[[noreturn]] void Fail(DataError::Kind kind, const std::string& file, const std::string& key, const std::string& what) {
+  ThrowDataError(kind, key.empty() ? file : file + ": " + key, what);
 }
 
 }  // namespace
@@ -383,54 +383,56 @@ void SoundManager::Shutdown() {
 }
 
 void SoundManager::LoadDatabases(const std::string& jsonPath, const std::string& soundsDir) {
-  std::ifstream in(jsonPath);
-  if (!in) LoadError(jsonPath, "", "cannot open the sound databases file");
-  nlohmann::json root;
-  try {
-    root = nlohmann::json::parse(in);
-  } catch (const nlohmann::json::parse_error& e) {
-    LoadError(jsonPath, "", std::string("invalid JSON: ") + e.what());
-  }
-  const std::filesystem::path dir =
-      soundsDir.empty() ? std::filesystem::path(jsonPath).parent_path() : std::filesystem::path(soundsDir);
-  if (!root.is_object()) LoadError(jsonPath, "", "expected an object at the top");
+  using Kind = DataError::Kind;
+  const Json root = JsonReader::ReadFile(jsonPath);
+  // Absolute, so that clip paths kept below never resolve against the folder a second time.
+  const std::filesystem::path dir = std::filesystem::absolute(
+      soundsDir.empty() ? std::filesystem::path(jsonPath).parent_path() : std::filesystem::path(soundsDir));
+  if (!root.is_object()) Fail(Kind::WrongType, jsonPath, "", "expected an object at the top");
   for (auto& [key, value] : root.items())
-    if (key != "databases") LoadError(jsonPath, key, "unknown field");
+    if (key != "databases") Fail(Kind::UnknownField, jsonPath, key, "unknown field");
   if (!root.contains("databases") || !root["databases"].is_object())
-    LoadError(jsonPath, "databases", "expected an object of sound databases");
+    Fail(Kind::MissingField, jsonPath, "databases", "expected an object of sound databases");
 
   // Everything is checked before anything is kept, so a bad file changes nothing.
   decltype(Manager::databases) loaded;
   for (auto& [dbName, db] : root["databases"].items()) {
     const std::string dbKey = "databases." + dbName;
-    if (!db.is_object()) LoadError(jsonPath, dbKey, "expected an object of sounds");
+    if (!db.is_object()) Fail(Kind::WrongType, jsonPath, dbKey, "expected an object of sounds");
     for (auto& [soundName, entry] : db.items()) {
       const std::string key = dbKey + "." + soundName;
-      if (!entry.is_object()) LoadError(jsonPath, key, "expected an object with \"file\"");
+      if (!entry.is_object()) Fail(Kind::WrongType, jsonPath, key, "expected an object with \"file\"");
       auto rec = std::make_unique<SoundData>();
       rec->Name = dbName + "/" + soundName;
       rec->Database = dbName;
       rec->Sound = soundName;
       for (auto& [field, v] : entry.items()) {
         if (field == "file") {
-          if (!v.is_string() || v.get<std::string>().empty()) LoadError(jsonPath, key + ".file", "expected a file name");
+          if (!v.is_string() || v.get<std::string>().empty())
+            Fail(Kind::WrongType, jsonPath, key + ".file", "expected a file name");
           rec->File = v.get<std::string>();
         } else if (field == "volume") {
-          if (!v.is_number()) LoadError(jsonPath, key + ".volume", "expected a number");
-          rec->Volume = v.get<float>();
-          if (!(rec->Volume >= 0.0f && rec->Volume <= 1.0f)) LoadError(jsonPath, key + ".volume", "expected 0 to 1");
+          if (!v.is_number()) Fail(Kind::WrongType, jsonPath, key + ".volume", "expected a number");
+          const double volume = v.get<double>();
+          if (!(volume >= 0.0 && volume <= 1.0)) Fail(Kind::OutOfRange, jsonPath, key + ".volume", "expected 0 to 1");
+          rec->Volume = float(volume);
         } else if (field == "loop") {
-          if (!v.is_boolean()) LoadError(jsonPath, key + ".loop", "expected true or false");
+          if (!v.is_boolean()) Fail(Kind::WrongType, jsonPath, key + ".loop", "expected true or false");
           rec->Loop = v.get<bool>();
         } else {
-          LoadError(jsonPath, key + "." + field, "unknown field");
+          Fail(Kind::UnknownField, jsonPath, key + "." + field, "unknown field");
         }
       }
-      if (rec->File.empty()) LoadError(jsonPath, key + ".file", "missing");
+      if (rec->File.empty()) Fail(Kind::MissingField, jsonPath, key + ".file", "missing");
       const std::filesystem::path clip =
           (std::filesystem::path(rec->File).is_absolute() ? std::filesystem::path(rec->File) : dir / rec->File)
               .lexically_normal();
-      if (!std::filesystem::is_regular_file(clip)) LoadError(jsonPath, key + ".file", "no such file " + clip.string());
+      if (!std::filesystem::is_regular_file(clip))
+        Fail(Kind::BrokenReference, jsonPath, key + ".file", "no such file " + clip.string());
+      // Every clip is checked here, at the start, not the first time it plays.
+      std::string wavError;
+      if (!ReadWavInfo(clip.string(), &wavError))
+        Fail(Kind::Invalid, jsonPath, key + ".file", clip.string() + " is not a sound the game can play: " + wavError);
       // Kept absolute, so a record never resolves against another databases file's folder.
       rec->File = clip.string();
       loaded[dbName][soundName] = std::move(rec);

@@ -62,8 +62,7 @@ class SoundManager {
 
   // Reads a databases file ({"databases": {"<db>": {"<sound>": {"file": ..., "volume": ...,
   // "loop": ...}}}}); clip paths are relative to `soundsDir` (default: the file's folder). The
-  // records are added to the AssetDatabase. Throws std::runtime_error naming file and key on bad
-  // data.
+  // records are added to the AssetDatabase. Throws DataError naming file and key on bad data.
   static void LoadDatabases(const std::string& jsonPath, const std::string& soundsDir = "");
   static const SoundData* Find(const std::string& database, const std::string& sound);
 

@@ -1,40 +1,29 @@
 #include "Physics2D.h"
 
-#include <cmath>
-#include <fstream>
-#include <nlohmann/json.hpp>
-#include <sstream>
-
 #include "BoxCollider2D.h"
 #include "PhysicsWorld.h"
 #include "Rigidbody2D.h"
+#include "engine/assets/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/core/Registry.h"
 
 namespace engine {
 namespace {
 
-using Json = nlohmann::json;
+using Kind = DataError::Kind;
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw PhysicsConfigError(where + ": " + what); }
+[[noreturn]] void Fail(Kind kind, const std::string& where, const std::string& what) { ThrowDataError(kind, where, what); }
 
-const char* KindOf(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "a number";
-  }
-}
+const char* KindOf(const Json& j) { return JsonReader::KindOf(j); }
 
 int ReadLayer(const Json& j, const std::string& where) {
-  if (j.is_number() && !j.is_number_integer()) Fail(where, "expected a whole layer number, found " + j.dump());
-  if (!j.is_number_integer()) Fail(where, std::string("expected a layer number, found ") + KindOf(j));
-  long long v = j.get<long long>();
-  if (v < 0 || v >= Physics2D::LAYER_COUNT) Fail(where, "layer " + std::to_string(v) + " is outside 0..31");
-  return int(v);
+  if (!j.is_number()) Fail(Kind::WrongType, where, std::string("expected a layer number, found ") + KindOf(j));
+  if (!j.is_number_integer() && !j.is_number_unsigned())
+    Fail(Kind::WrongType, where, "expected a whole layer number, found " + j.dump());
+  std::optional<long long> v = JsonReader::Whole(j);
+  if (!v || *v < 0 || *v >= Physics2D::LAYER_COUNT)
+    Fail(Kind::OutOfRange, where, "layer " + j.dump() + " is outside 0..31");
+  return int(*v);
 }
 
 int ReadLayerKey(const std::string& key, const std::string& where) {
@@ -45,8 +34,8 @@ int ReadLayerKey(const std::string& key, const std::string& where) {
   } catch (const std::exception&) {
     used = 0;
   }
-  if (used != key.size() || key.empty()) Fail(where, "\"" + key + "\" is not a layer number");
-  if (v < 0 || v >= Physics2D::LAYER_COUNT) Fail(where, "layer " + key + " is outside 0..31");
+  if (used != key.size() || key.empty()) Fail(Kind::WrongType, where, "\"" + key + "\" is not a layer number");
+  if (v < 0 || v >= Physics2D::LAYER_COUNT) Fail(Kind::OutOfRange, where, "layer " + key + " is outside 0..31");
   return int(v);
 }
 
@@ -70,21 +59,12 @@ bool Physics2D::GetLayerCollision(int a, int b) { return detail::PhysicsWorld::G
 void Physics2D::ResetSettings() { detail::PhysicsWorld::Get().ResetSettings(); }
 
 void Physics2D::LoadLayerMatrix(const std::string& path) {
-  std::ifstream in(path);
-  if (!in) throw PhysicsConfigError(path + ": cannot open the file");
-  std::stringstream text;
-  text << in.rdbuf();
-  LoadLayerMatrixFromString(text.str(), path);
+  LoadLayerMatrixFromString(JsonReader::ReadText(path), path);
 }
 
 void Physics2D::LoadLayerMatrixFromString(std::string_view json, const std::string& fileLabel) {
-  Json root;
-  try {
-    root = Json::parse(json);
-  } catch (const Json::parse_error& e) {
-    Fail(fileLabel, std::string("not valid JSON: ") + e.what());
-  }
-  if (!root.is_object()) Fail(fileLabel, std::string("expected an object, found ") + KindOf(root));
+  Json root = JsonReader::Parse(json, fileLabel);
+  if (!root.is_object()) Fail(Kind::WrongType, fileLabel, std::string("expected an object, found ") + KindOf(root));
 
   Vec2 gravity = DEFAULT_GRAVITY;
   std::uint32_t meet[LAYER_COUNT];
@@ -102,26 +82,26 @@ void Physics2D::LoadLayerMatrixFromString(std::string_view json, const std::stri
   for (auto it = root.begin(); it != root.end(); ++it) {
     const std::string& key = it.key();
     if (key != "gravity" && key != "meetOnly" && key != "ignore")
-      Fail(fileLabel, "unknown field \"" + key + "\" (expected \"gravity\", \"meetOnly\" or \"ignore\")");
+      Fail(Kind::UnknownField, fileLabel, "unknown field \"" + key + "\" (expected \"gravity\", \"meetOnly\" or \"ignore\")");
   }
 
   if (auto it = root.find("gravity"); it != root.end()) {
     const std::string where = fileLabel + ": gravity";
-    if (!it->is_array() || it->size() != 2) Fail(where, "expected [x, y]");
+    if (!it->is_array() || it->size() != 2) Fail(Kind::WrongType, where, "expected [x, y]");
     for (auto& v : *it)
-      if (!v.is_number() || !std::isfinite(v.get<double>())) Fail(where, "expected [x, y] of finite numbers");
-    gravity = {(*it)[0].get<float>(), (*it)[1].get<float>()};
+      if (!v.is_number()) Fail(Kind::WrongType, where, "expected [x, y] of finite numbers");
+    gravity = {JsonReader::Float((*it)[0], where), JsonReader::Float((*it)[1], where)};
   }
 
   // "meetOnly" first, so that "ignore" can still take pairs away from what it allows.
   if (auto it = root.find("meetOnly"); it != root.end()) {
-    if (!it->is_object()) Fail(fileLabel + ": meetOnly", std::string("expected an object of layer lists, found ") + KindOf(*it));
+    if (!it->is_object()) Fail(Kind::WrongType, fileLabel + ": meetOnly", std::string("expected an object of layer lists, found ") + KindOf(*it));
     std::uint32_t rows[LAYER_COUNT] = {};
     bool listed[LAYER_COUNT] = {};
     for (auto m = it->begin(); m != it->end(); ++m) {
       const std::string where = fileLabel + ": meetOnly." + m.key();
       int a = ReadLayerKey(m.key(), where);
-      if (!m->is_array()) Fail(where, std::string("expected an array of layers, found ") + KindOf(*m));
+      if (!m->is_array()) Fail(Kind::WrongType, where, std::string("expected an array of layers, found ") + KindOf(*m));
       listed[a] = true;
       for (size_t i = 0; i < m->size(); ++i) rows[a] |= 1u << ReadLayer((*m)[i], where + "[" + std::to_string(i) + "]");
     }
@@ -137,11 +117,11 @@ void Physics2D::LoadLayerMatrixFromString(std::string_view json, const std::stri
   }
 
   if (auto it = root.find("ignore"); it != root.end()) {
-    if (!it->is_array()) Fail(fileLabel + ": ignore", std::string("expected an array of [a, b] pairs, found ") + KindOf(*it));
+    if (!it->is_array()) Fail(Kind::WrongType, fileLabel + ": ignore", std::string("expected an array of [a, b] pairs, found ") + KindOf(*it));
     for (size_t i = 0; i < it->size(); ++i) {
       const std::string where = fileLabel + ": ignore[" + std::to_string(i) + "]";
       const Json& pair = (*it)[i];
-      if (!pair.is_array() || pair.size() != 2) Fail(where, "expected a pair of layers [a, b]");
+      if (!pair.is_array() || pair.size() != 2) Fail(Kind::WrongType, where, "expected a pair of layers [a, b]");
       set(ReadLayer(pair[0], where), ReadLayer(pair[1], where), false);
     }
   }

@@ -1,17 +1,11 @@
 #pragma once
-#include <stdexcept>
 #include <string>
 #include <string_view>
 
+#include "engine/assets/DataError.h"
 #include "engine/core/Math.h"
 
 namespace engine {
-
-// A physics settings file that does not check out; the message names the file and the field.
-class PhysicsConfigError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // World settings of the 2D physics and the step itself. The step runs in every fixed step of the
 // frame loop (after the components' FixedUpdate): node transforms moved by code are pushed to their
@@ -43,7 +37,7 @@ class Physics2D {
   //     "ignore": [[7, 7], [0, 9]]    optional: pairs of layers that never meet
   //   }
   // Every pair meets unless "meetOnly" or "ignore" says otherwise. Nothing is applied when the
-  // file does not check out (throws PhysicsConfigError).
+  // file does not check out (throws DataError naming the file and the field).
   static void LoadLayerMatrix(const std::string& path);
   static void LoadLayerMatrixFromString(std::string_view json, const std::string& fileLabel);
 

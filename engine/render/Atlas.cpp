@@ -1,50 +1,42 @@
 #include "engine/render/Atlas.h"
 
 #include <SDL2/SDL_image.h>
-#include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 
+#include "engine/assets/JsonReader.h"
 #include "engine/core/Asset.h"
 
 namespace engine {
 namespace {
 
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
+using Kind = DataError::Kind;
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) { throw AtlasError(where + ": " + what); }
+[[noreturn]] void Fail(Kind kind, const std::string& where, const std::string& what) { ThrowDataError(kind, where, what); }
 
-const char* KindOf(const Json& j) {
-  switch (j.type()) {
-    case Json::value_t::null: return "null";
-    case Json::value_t::boolean: return "a boolean";
-    case Json::value_t::string: return "a string";
-    case Json::value_t::array: return "an array";
-    case Json::value_t::object: return "an object";
-    default: return "a number";
-  }
+const char* KindOf(const Json& j) { return JsonReader::KindOf(j); }
+
+// Pixels: whole numbers, far inside the int range so that sums of two never overflow.
+constexpr long long MAX_PIXELS = 1 << 24;
+int ReadPixels(const Json& j, const std::string& where) {
+  if (!j.is_number()) Fail(Kind::WrongType, where, std::string("expected a number, found ") + KindOf(j));
+  std::optional<long long> v = JsonReader::Whole(j);
+  if (!v && j.is_number_float() && std::fabs(j.get<double>()) < double(MAX_PIXELS))
+    Fail(Kind::WrongType, where, "expected whole pixels, found " + j.dump());
+  if (!v || *v < -MAX_PIXELS || *v > MAX_PIXELS)
+    Fail(Kind::OutOfRange, where, "expected pixels within " + std::to_string(MAX_PIXELS) + ", found " + j.dump());
+  return int(*v);
 }
 
-int ReadInt(const Json& j, const std::string& where) {
-  if (j.is_number_integer() || j.is_number_unsigned()) return j.get<int>();
-  if (j.is_number_float()) {
-    double d = j.get<double>();
-    if (d == std::floor(d)) return int(d);
-    Fail(where, "expected whole pixels, found " + j.dump());
-  }
-  Fail(where, std::string("expected a number, found ") + KindOf(j));
-}
-
-float ReadFloat(const Json& j, const std::string& where) {
-  if (!j.is_number()) Fail(where, std::string("expected a number, found ") + KindOf(j));
-  return j.get<float>();
-}
+float ReadFloat(const Json& j, const std::string& where) { return JsonReader::Float(j, where); }
 
 struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
@@ -54,35 +46,26 @@ struct SurfaceDeleter {
 
 std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
   const std::string file = fs::path(jsonPath).filename().string();
-  std::ifstream in(jsonPath, std::ios::binary);
-  if (!in) Fail(jsonPath, "cannot open the atlas");
-  std::stringstream text;
-  text << in.rdbuf();
-  Json j;
-  try {
-    j = Json::parse(text.str());
-  } catch (const Json::parse_error& e) {
-    Fail(file, std::string("not valid JSON: ") + e.what());
-  }
-  if (!j.is_object()) Fail(file, std::string("expected an object, found ") + KindOf(j));
+  Json j = JsonReader::Parse(JsonReader::ReadText(jsonPath), file);
+  if (!j.is_object()) Fail(Kind::WrongType, file, std::string("expected an object, found ") + KindOf(j));
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "image" && it.key() != "pixelsPerUnit" && it.key() != "frames")
-      Fail(file, "unknown field \"" + it.key() + "\"");
-  if (!j.contains("image")) Fail(file + ": image", "missing");
+      Fail(Kind::UnknownField, file, "unknown field \"" + it.key() + "\"");
+  if (!j.contains("image")) Fail(Kind::MissingField, file + ": image", "missing");
   if (!j["image"].is_string() || j["image"].get<std::string>().empty())
-    Fail(file + ": image", std::string("expected a file name, found ") + KindOf(j["image"]));
+    Fail(Kind::WrongType, file + ": image", std::string("expected a file name, found ") + KindOf(j["image"]));
   float ppu = 100;
   if (j.contains("pixelsPerUnit")) {
     ppu = ReadFloat(j["pixelsPerUnit"], file + ": pixelsPerUnit");
-    if (!(ppu > 0)) Fail(file + ": pixelsPerUnit", "must be above 0");
+    if (!(ppu > 0)) Fail(Kind::OutOfRange, file + ": pixelsPerUnit", "must be above 0");
   }
-  if (!j.contains("frames")) Fail(file + ": frames", "missing");
-  if (!j["frames"].is_object()) Fail(file + ": frames", std::string("expected an object of frames, found ") + KindOf(j["frames"]));
+  if (!j.contains("frames")) Fail(Kind::MissingField, file + ": frames", "missing");
+  if (!j["frames"].is_object()) Fail(Kind::WrongType, file + ": frames", std::string("expected an object of frames, found ") + KindOf(j["frames"]));
 
   const std::string imageName = j["image"].get<std::string>();
   const std::string imagePath = (fs::path(jsonPath).parent_path() / fs::u8path(imageName)).string();
   std::unique_ptr<SDL_Surface, SurfaceDeleter> image(IMG_Load(imagePath.c_str()));
-  if (!image) Fail(file + ": image", "cannot read \"" + imageName + "\": " + IMG_GetError());
+  if (!image) Fail(Kind::BrokenReference, file + ": image", "cannot read \"" + imageName + "\": " + IMG_GetError());
   const int aw = image->w, ah = image->h;
 
   struct Frame {
@@ -95,39 +78,40 @@ std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
   for (auto it = j["frames"].begin(); it != j["frames"].end(); ++it) {
     const std::string where = file + ": frame \"" + it.key() + "\"";
     const Json& f = it.value();
-    if (it.key().empty()) Fail(file, "a frame has an empty name");
-    if (!f.is_object()) Fail(where, std::string("expected an object, found ") + KindOf(f));
+    if (it.key().empty()) Fail(Kind::Invalid, file, "a frame has an empty name");
+    if (!f.is_object()) Fail(Kind::WrongType, where, std::string("expected an object, found ") + KindOf(f));
     for (auto k = f.begin(); k != f.end(); ++k) {
       static const char* KNOWN[] = {"x", "y", "w", "h", "pivot", "border"};
       if (std::none_of(std::begin(KNOWN), std::end(KNOWN), [&](const char* n) { return k.key() == n; }))
-        Fail(where, "unknown field \"" + k.key() + "\"");
+        Fail(Kind::UnknownField, where, "unknown field \"" + k.key() + "\"");
     }
     Frame fr{it.key(), {}, {0.5f, 0.5f}, {0, 0, 0, 0}};
     int* dims[4] = {&fr.rect.x, &fr.rect.y, &fr.rect.w, &fr.rect.h};
     const char* names[4] = {"x", "y", "w", "h"};
     for (int i = 0; i < 4; ++i) {
-      if (!f.contains(names[i])) Fail(where + "." + names[i], "missing");
-      *dims[i] = ReadInt(f[names[i]], where + "." + names[i]);
+      if (!f.contains(names[i])) Fail(Kind::MissingField, where + "." + names[i], "missing");
+      *dims[i] = ReadPixels(f[names[i]], where + "." + names[i]);
     }
-    if (fr.rect.w <= 0 || fr.rect.h <= 0) Fail(where, "w and h must be above 0");
+    if (fr.rect.w <= 0 || fr.rect.h <= 0) Fail(Kind::OutOfRange, where, "w and h must be above 0");
+    // Each value is within MAX_PIXELS, so the sums cannot overflow.
     if (fr.rect.x < 0 || fr.rect.y < 0 || fr.rect.x + fr.rect.w > aw || fr.rect.y + fr.rect.h > ah)
-      Fail(where, "lies outside the " + std::to_string(aw) + "x" + std::to_string(ah) + " image");
+      Fail(Kind::OutOfRange, where, "lies outside the " + std::to_string(aw) + "x" + std::to_string(ah) + " image");
     if (f.contains("pivot")) {
       const Json& p = f["pivot"];
-      if (!p.is_array() || p.size() != 2) Fail(where + ".pivot", "expected [x, y]");
+      if (!p.is_array() || p.size() != 2) Fail(Kind::WrongType, where + ".pivot", "expected [x, y]");
       fr.pivot = {ReadFloat(p[0], where + ".pivot"), ReadFloat(p[1], where + ".pivot")};
     }
     if (f.contains("border")) {
       const Json& b = f["border"];
-      if (!b.is_array() || b.size() != 4) Fail(where + ".border", "expected [left, bottom, right, top]");
+      if (!b.is_array() || b.size() != 4) Fail(Kind::WrongType, where + ".border", "expected [left, bottom, right, top]");
       for (int i = 0; i < 4; ++i) {
-        fr.border[i] = float(ReadInt(b[size_t(i)], where + ".border"));
-        if (fr.border[i] < 0) Fail(where + ".border", "must not be negative");
+        fr.border[i] = float(ReadPixels(b[size_t(i)], where + ".border"));
+        if (fr.border[i] < 0) Fail(Kind::OutOfRange, where + ".border", "must not be negative");
       }
       if (fr.border[0] + fr.border[2] > fr.rect.w || fr.border[1] + fr.border[3] > fr.rect.h)
-        Fail(where + ".border", "is wider than the frame");
+        Fail(Kind::OutOfRange, where + ".border", "is wider than the frame");
     }
-    if (AssetDatabase::Find<Sprite>(fr.name)) Fail(where, "a sprite of this name is already loaded");
+    if (AssetDatabase::Find<Sprite>(fr.name)) Fail(Kind::Invalid, where, "a sprite of this name is already loaded");
     frames.push_back(fr);
   }
 
@@ -152,7 +136,7 @@ std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
 
 int Atlases::LoadAll(const std::string& dir) {
   std::error_code ec;
-  if (!fs::is_directory(dir, ec)) throw AtlasError(dir + ": not a folder of atlases");
+  if (!fs::is_directory(dir, ec)) Fail(Kind::Unreadable, dir, "not a folder of atlases");
   std::vector<fs::path> files;
   for (auto& e : fs::directory_iterator(dir))
     if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());

@@ -1,17 +1,11 @@
 #pragma once
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "engine/assets/DataError.h"
 #include "engine/render/Sprite.h"
 
 namespace engine {
-
-// A broken atlas: the message names the file, the frame and the field.
-class AtlasError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 // Sprite atlases: a JSON description beside its PNG,
 //   { "image": "<atlas>.png", "pixelsPerUnit": 200,
@@ -23,7 +17,8 @@ class AtlasError : public std::runtime_error {
 // still checked, and its sprites have no texture.
 class Atlases {
  public:
-  // Loads one atlas; throws AtlasError. Returns its sprites in name order.
+  // Loads one atlas; throws DataError naming the file, the frame and the field. Returns its
+  // sprites in name order.
   static std::vector<Sprite*> Load(const std::string& jsonPath);
   // Loads every *.json of a folder in name order; returns how many sprites were added.
   static int LoadAll(const std::string& dir);

@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <nlohmann/json.hpp>
 #include <optional>
 
 #include "engine/assets/AssetLoader.h"
@@ -79,25 +78,15 @@ void LoadPrefabs(const std::string& dir) {
     for (auto& p : pending) {
       try {
         engine::AssetLoader::LoadPrefab(p);
-      } catch (const engine::LoadError& e) {
-        std::string what = e.what();
-        std::string& slot = what.find("no prefab named") != std::string::npos ? missingPart : firstError;
-        if (slot.empty()) slot = what;
+      } catch (const engine::DataError& e) {
+        std::string& slot = e.kind() == engine::DataError::Kind::MissingPrefab ? missingPart : firstError;
+        if (slot.empty()) slot = e.what();
         waiting.push_back(p);
       }
     }
     if (waiting.size() == pending.size()) throw StartupError(firstError.empty() ? missingPart : firstError);
     pending.swap(waiting);
   }
-}
-
-void ReadBuildList(const std::string& path) {
-  Scenes().clear();
-  std::ifstream in(path, std::ios::binary);
-  nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
-  if (j.is_discarded() || !j.contains("scenes")) return;  // LoadBuildList has said what is wrong
-  for (auto& s : j["scenes"])
-    if (s.is_string()) Scenes().push_back(engine::AssetLoader::Path(s.get<std::string>()));
 }
 
 void CheckAnimators() {
@@ -179,8 +168,7 @@ void Program::LoadAssets(const std::string& assetsDir) {
   try {
     engine::Physics2D::LoadLayerMatrix(AssetLoader::Path("config/physics.json"));
     ServiceConfig::Load(AssetLoader::Path("config/services.json"));
-    AssetLoader::LoadBuildList(AssetLoader::Path("scenes/build.json"));
-    ReadBuildList(AssetLoader::Path("scenes/build.json"));
+    Scenes() = AssetLoader::LoadBuildList(AssetLoader::Path("scenes/build.json"));
     if (Scenes().size() <= size_t(GAME_SCENE))
       throw StartupError(AssetLoader::Path("scenes/build.json") +
                          ": the build list needs the first-start scene, the menu and the game scene");
@@ -260,7 +248,7 @@ int Program::Run(const CommandLine& cl) {
     }
   } catch (const StartupError& e) {
     rc = Fail(e.what());
-  } catch (const engine::LoadError& e) {
+  } catch (const engine::DataError& e) {
     rc = Fail(e.what());
   } catch (const std::exception& e) {
     std::fprintf(stderr, "polestrike: stopped: %s\n", e.what());

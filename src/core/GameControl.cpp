@@ -113,7 +113,7 @@ engine::AssetProblem GameControl::TablesProblem() const {
 }
 
 void GameControl::CheckTables() const {
-  if (engine::AssetProblem p = TablesProblem()) throw engine::LoadError("GameControl: " + p.field + ": " + p.what);
+  if (engine::AssetProblem p = TablesProblem()) engine::ThrowDataError(engine::DataError::Kind::Invalid, "GameControl: " + p.field, p.what);
 }
 
 std::shared_ptr<engine::SoundController> GameControl::AudioPlay(const std::string& database,

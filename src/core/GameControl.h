@@ -40,7 +40,7 @@ class GameControl : public engine::Component {
   void OnDestroy() override;
 
   // Fills every table the authored fields left empty with all loaded assets of its type, in load
-  // order, then checks the tables (throws engine::LoadError when they cannot serve the game).
+  // order, then checks the tables (throws engine::DataError when they cannot serve the game).
   void UseLoadedTables();
   void CheckTables() const;
   // The authored tables are checked when the scene is loaded, before any start-up runs.

@@ -4,15 +4,16 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "engine/assets/JsonReader.h"
 #include "engine/core/Log.h"
 #include "engine/platform/Platform.h"
 
 namespace {
 
-using Json = nlohmann::json;
+using engine::DataError;
+using engine::Json;
+using engine::JsonReader;
 
 struct KeyInfo {
   const char* key;
@@ -116,35 +117,27 @@ State& S() {
   return s;
 }
 
-[[noreturn]] void Fail(const std::string& where, const std::string& what) {
-  throw ServiceConfigError("service settings: " + where + ": " + what);
+[[noreturn]] void Fail(DataError::Kind kind, const std::string& where, const std::string& what) {
+  engine::ThrowDataError(kind, "service settings: " + where, what);
 }
 
 // Reads one settings file over `out`; `complete` asks for every key.
 void ReadFile(const std::string& path, bool complete, ServiceSettings& out, std::map<std::string, std::string>& sources,
               const std::string& sourceName) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) Fail(path, "cannot open the file");
-  std::stringstream ss;
-  ss << in.rdbuf();
-  Json j;
-  try {
-    j = Json::parse(ss.str());
-  } catch (const Json::parse_error& e) {
-    // The parser's own message quotes the text it stopped at, which may be a secret.
-    Fail(path, "not valid JSON (stopped at byte " + std::to_string(e.byte) + ")");
-  }
-  if (!j.is_object()) Fail(path, "expected an object of \"KEY\": \"value\" pairs");
+  const std::string label = "service settings: " + path;
+  // The parser's own message quotes the text it stopped at, which may be a secret.
+  Json j = JsonReader::ReadFile(path, label, JsonReader::Quote::OffsetOnly);
+  if (!j.is_object()) Fail(DataError::Kind::WrongType, path, "expected an object of \"KEY\": \"value\" pairs");
   for (auto it = j.begin(); it != j.end(); ++it) {
     const KeyInfo* info = InfoOf(it.key());
-    if (!info) Fail(path, "unknown key \"" + it.key() + "\"");
-    if (!it->is_string()) Fail(path + ": " + it.key(), "expected a string");
+    if (!info) Fail(DataError::Kind::UnknownField, path, "unknown key \"" + it.key() + "\"");
+    if (!it->is_string()) Fail(DataError::Kind::WrongType, path + ": " + it.key(), "expected a string");
     out.*(info->field) = it->get<std::string>();
     sources[info->key] = sourceName;
   }
   if (complete)
     for (const KeyInfo& k : Infos())
-      if (!j.contains(k.key)) Fail(path, std::string("missing key \"") + k.key + "\"");
+      if (!j.contains(k.key)) Fail(DataError::Kind::MissingField, path, std::string("missing key \"") + k.key + "\"");
 }
 
 }  // namespace
@@ -190,7 +183,7 @@ void ServiceConfig::Load(const std::string& defaultsPath, const std::string& use
   }
   for (const KeyInfo& k : Infos()) {
     std::string problem = k.check(s.*(k.field));
-    if (!problem.empty()) Fail(sources[k.key] + ": " + k.key, problem);
+    if (!problem.empty()) Fail(DataError::Kind::Invalid, sources[k.key] + ": " + k.key, problem);
   }
   State& st = S();
   st.settings = std::move(s);

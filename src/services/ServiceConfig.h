@@ -22,17 +22,12 @@ struct ServiceSettings {
   std::string CRASH_URL;           // where crash reports are posted; "" switches them off
 };
 
-// A setting that does not hold: names where it came from and the key, never a secret's value.
-class ServiceConfigError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
-
 // Loads the settings in three layers, each overriding the one before:
 //   1. the shipped defaults, assets/config/services.json (every key required);
 //   2. the user's file $XDG_CONFIG_HOME/polestrike/services.json (same keys, any subset);
 //   3. environment variables POLESTRIKE_<KEY>, e.g. POLESTRIKE_LB_URL.
-// Every value is checked against its format; a bad one throws ServiceConfigError.
+// Every value is checked against its format; a bad one throws engine::DataError naming where it
+// came from and the key, never a secret's value.
 class ServiceConfig {
  public:
   using Getenv = std::function<const char*(const char*)>;

@@ -122,29 +122,38 @@ TEST_F(AssetsTest, SceneBuildListLoadsScenesWithCrossRootReferences) {
 TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
   Write("data/l.json", R"({"type":"Level","assets":[{"name":"Known"}]})");
   AssetLoader::LoadDataFiles({(dir / "data/l.json").string()});
+  using K = DataError::Kind;
   struct Case {
     const char* json;
     const char* message;
+    K kind;
   } cases[] = {
-      {R"({"name":"R","components":[{"type":"Nope"}]})", "t.json: R: unknown component type \"Nope\""},
-      {R"({"name":"R","components":[{"type":"Mover","sped":1}]})", "t.json: R: Mover: unknown field \"sped\""},
-      {R"({"name":"R","components":[{"type":"Mover","speed":"fast"}]})", "t.json: R: Mover.speed: expected a number, found a string"},
-      {R"({"name":"R","components":[{"type":"Mover","flag":1}]})", "t.json: R: Mover.flag: expected true or false, found an integer"},
-      {R"({"name":"R","components":[{"type":"Mover","target":"Missing"}]})", "t.json: R: Mover.target: no node at path \"Missing\""},
-      {R"({"name":"R","components":[{"type":"Mover","buddy":"K"}],"children":[{"name":"K"}]})", "t.json: R: Mover.buddy: node \"K\" has no Mover"},
-      {R"({"name":"R","components":[{"type":"Mover","level":"Unknown"}]})", "t.json: R: Mover.level: no Level named \"Unknown\""},
-      {R"({"name":"R","components":[{"type":"Mover","offset":[1]}]})", "t.json: R: Mover.offset: expected an array of 2 or 3 numbers"},
-      {R"({"name":"R","colour":1})", "t.json: R: unknown node field \"colour\""},
-      {R"({"name":"R","children":[{"name":"S","layer":40}]})", "t.json: R/S.layer: layer must be 0..31"},
-      {R"({"name":"R","children":[{"prefab":"Ghost"}]})", "t.json: R/Ghost: no prefab named \"Ghost\""},
-      {R"({"name":"R",)", "t.json: not valid JSON"},
+      {R"({"name":"R","components":[{"type":"Nope"}]})", "t.json: R: unknown component type \"Nope\"", K::UnknownType},
+      {R"({"name":"R","components":[{"type":"Mover","sped":1}]})", "t.json: R: Mover: unknown field \"sped\"", K::UnknownField},
+      {R"({"name":"R","components":[{"type":"Mover","speed":"fast"}]})", "t.json: R: Mover.speed: expected a number, found a string", K::WrongType},
+      {R"({"name":"R","components":[{"type":"Mover","flag":1}]})", "t.json: R: Mover.flag: expected true or false, found an integer", K::WrongType},
+      {R"({"name":"R","components":[{"type":"Mover","target":"Missing"}]})", "t.json: R: Mover.target: no node at path \"Missing\"", K::BrokenReference},
+      {R"({"name":"R","components":[{"type":"Mover","buddy":"K"}],"children":[{"name":"K"}]})", "t.json: R: Mover.buddy: node \"K\" has no Mover", K::BrokenReference},
+      {R"({"name":"R","components":[{"type":"Mover","level":"Unknown"}]})", "t.json: R: Mover.level: no Level named \"Unknown\"", K::BrokenReference},
+      {R"({"name":"R","components":[{"type":"Mover","offset":[1]}]})", "t.json: R: Mover.offset: expected an array of 2 or 3 numbers", K::WrongType},
+      {R"({"name":"R","colour":1})", "t.json: R: unknown node field \"colour\"", K::UnknownField},
+      {R"({"name":"R","children":[{"name":"S","layer":40}]})", "t.json: R/S.layer: layer must be 0..31", K::OutOfRange},
+      {R"({"name":"R","children":[{"prefab":"Ghost"}]})", "t.json: R/Ghost: no prefab named \"Ghost\"", K::MissingPrefab},
+      {R"({"name":"R",)", "t.json: not valid JSON", K::Syntax},
+      // Numbers beyond what a field holds never reach it: past the doubles, the floats, the ints.
+      {R"({"name":"R","components":[{"type":"Mover","speed":1e400}]})", "t.json: not valid JSON", K::Syntax},
+      {R"({"name":"R","components":[{"type":"Mover","speed":1e300}]})", "t.json: R: Mover.speed: number out of range", K::OutOfRange},
+      {R"({"name":"R","layer":1e300})", "t.json: R.layer: integer out of range", K::OutOfRange},
+      {R"({"name":"R","layer":3000000000})", "t.json: R.layer: integer out of range", K::OutOfRange},
+      {R"({"name":"R","scale":-1e39})", "t.json: R.scale: number out of range", K::OutOfRange},
   };
   for (auto& c : cases) {
     try {
       AssetLoader::BuildTreeFromString(c.json, "t.json");
       ADD_FAILURE() << "no error for " << c.json;
-    } catch (const LoadError& e) {
+    } catch (const DataError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << "got: " << e.what();
+      EXPECT_EQ(e.kind(), c.kind) << e.what();
     }
   }
 }
@@ -168,13 +177,18 @@ TEST_F(AssetsTest, BrokenDataFilesNameFileAssetAndField) {
     try {
       AssetLoader::LoadDataFiles({path});
       ADD_FAILURE() << "no error for " << c.json;
-    } catch (const LoadError& e) {
+    } catch (const DataError& e) {
       std::string msg = e.what();
       EXPECT_EQ(msg.rfind(path, 0), 0u) << msg;
       EXPECT_NE(msg.find(c.message), std::string::npos) << "got: " << msg;
     }
   }
-  EXPECT_THROW(AssetLoader::LoadDataFiles({(dir / "missing.json").string()}), LoadError);
+  try {
+    AssetLoader::LoadDataFiles({(dir / "missing.json").string()});
+    ADD_FAILURE() << "loaded a missing file";
+  } catch (const DataError& e) {
+    EXPECT_EQ(e.kind(), DataError::Kind::Unreadable) << e.what();
+  }
 }
 
 }  // namespace

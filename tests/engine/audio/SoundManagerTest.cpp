@@ -1,4 +1,5 @@
 #include "engine/audio/SoundManager.h"
+#include "engine/assets/DataError.h"
 
 #include <gtest/gtest.h>
 #include <malloc.h>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "TestWav.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
@@ -199,7 +201,7 @@ TEST_F(SilentAudio, BadDatabaseFilesNameFileAndKeyAndChangeNothing) {
     const char* text;
     const char* mention;
   } cases[] = {
-      {"not JSON", "{ \"databases\": ", "invalid JSON"},
+      {"not JSON", "{ \"databases\": ", "not valid JSON"},
       {"no databases", R"({ "sounds": {} })", "sounds: unknown field"},
       {"database not an object", R"({ "databases": { "Effect": [] } })", "databases.Effect: expected an object"},
       {"missing file", R"({ "databases": { "Effect": { "Hit9": { "volume": 1 } } } })", "databases.Effect.Hit9.file: missing"},
@@ -207,6 +209,8 @@ TEST_F(SilentAudio, BadDatabaseFilesNameFileAndKeyAndChangeNothing) {
        "databases.Effect.Hit9.file: no such file"},
       {"volume out of range", R"({ "databases": { "UI": { "Hit9": { "file": "Effect/Hit1.wav", "volume": 2 } } } })",
        "databases.UI.Hit9.volume: expected 0 to 1"},
+      {"volume beyond the doubles", R"({ "databases": { "UI": { "Hit9": { "file": "Effect/Hit1.wav", "volume": 1e400 } } } })",
+       "not valid JSON"},
       {"volume not a number", R"({ "databases": { "UI": { "Hit9": { "file": "Effect/Hit1.wav", "volume": "loud" } } } })",
        "databases.UI.Hit9.volume: expected a number"},
       {"loop not a bool", R"({ "databases": { "UI": { "Hit9": { "file": "Effect/Hit1.wav", "loop": 1 } } } })",
@@ -221,21 +225,47 @@ TEST_F(SilentAudio, BadDatabaseFilesNameFileAndKeyAndChangeNothing) {
     try {
       SoundManager::LoadDatabases(bad.string());
       ADD_FAILURE() << "loaded";
-    } catch (const std::runtime_error& e) {
+    } catch (const engine::DataError& e) {
       const std::string what = e.what();
       EXPECT_NE(what.find(bad.string()), std::string::npos) << what;
       EXPECT_NE(what.find(c.mention), std::string::npos) << what;
     }
     EXPECT_FALSE(SoundManager::Find("UI", "Hit9"));
   }
-  EXPECT_THROW(SoundManager::LoadDatabases((dir.Path() / "none.json").string()), std::runtime_error);
+  EXPECT_THROW(SoundManager::LoadDatabases((dir.Path() / "none.json").string()), engine::DataError);
   EXPECT_TRUE(SoundManager::Find("Effect", "Hit1"));
 }
 
-TEST_F(SilentAudio, UnreadableClipWarnsAndDoesNotPlay) {
+// A databases file named by a relative path (as a relative --assets gives) finds its clips.
+TEST_F(SilentAudio, ARelativeDatabasesPathFindsItsClips) {
+  const auto relative = std::filesystem::relative(json);
+  ASSERT_TRUE(relative.is_relative()) << relative;
+  SoundManager::LoadDatabases(relative.string());
+  testsupport::LogCapture log;
+  auto c = SoundManager::Play("Effect", "Hit1");
+  EXPECT_TRUE(c->IsPlaying()) << log.All();
+  EXPECT_EQ(log.Lines().size(), 0u) << log.All();
+}
+
+// A clip that is not a sound stops the load, naming the record and the file; one spoiled after the
+// load only warns when played.
+TEST_F(SilentAudio, UnreadableClipStopsTheLoadAndOneSpoiledLaterWarns) {
   WriteText(dir.Path() / "Effect/Broken.wav", "not a wave file at all");
   WriteText(json, R"({ "databases": { "Effect": { "Broken": { "file": "Effect/Broken.wav" } } } })");
+  try {
+    SoundManager::LoadDatabases(json.string());
+    ADD_FAILURE() << "loaded";
+  } catch (const engine::DataError& e) {
+    const std::string what = e.what();
+    EXPECT_EQ(e.kind(), engine::DataError::Kind::Invalid);
+    EXPECT_NE(what.find(json.string() + ": databases.Effect.Broken.file: "), std::string::npos) << what;
+    EXPECT_NE(what.find("Broken.wav is not a sound the game can play: not a RIFF/WAVE file"), std::string::npos) << what;
+  }
+  EXPECT_FALSE(SoundManager::Find("Effect", "Broken"));
+
+  testwav::Write(dir.Path() / "Effect/Broken.wav", testwav::Tone{8000, 1, 0.5});
   SoundManager::LoadDatabases(json.string());
+  WriteText(dir.Path() / "Effect/Broken.wav", "spoiled after the start");
   std::vector<std::string> lines;
   auto old = engine::Log::SetSink([&](engine::LogLevel, std::string_view t) { lines.emplace_back(t); });
   auto c = SoundManager::Play("Effect", "Broken");

@@ -657,12 +657,15 @@ TEST_F(PhysicsTest, BadLayerMatrixIsRefusedWithAClearMessageAndChangesNothing) {
       {"[1, 2]", "physics.json: expected an object, found an array"},
       {R"({"gravity": [0]})", "physics.json: gravity: expected [x, y]"},
       {R"({"gravity": [0, "down"]})", "physics.json: gravity: expected [x, y] of finite numbers"},
+      {R"({"gravity": [0, 1e300]})", "physics.json: gravity: number out of range"},
+      {R"({"gravity": [0, 1e400]})", "physics.json: not valid JSON"},
+      {R"({"ignore": [[7, 10000000000000000000]]})", "physics.json: ignore[0]: layer 10000000000000000000 is outside 0..31"},
       {R"({"ignore": [[7, 32]]})", "physics.json: ignore[0]: layer 32 is outside 0..31"},
       {R"({"ignore": [[7, 9], [7]]})", "physics.json: ignore[1]: expected a pair of layers [a, b]"},
       {R"({"ignore": [[7, 1.5]]})", "physics.json: ignore[0]: expected a whole layer number, found 1.5"},
       {R"({"ignore": {"7": 9}})", "physics.json: ignore: expected an array of [a, b] pairs, found an object"},
       {R"({"meetOnly": {"enemy": [9]}})", "physics.json: meetOnly.enemy: \"enemy\" is not a layer number"},
-      {R"({"meetOnly": {"8": 9}})", "physics.json: meetOnly.8: expected an array of layers, found a number"},
+      {R"({"meetOnly": {"8": 9}})", "physics.json: meetOnly.8: expected an array of layers, found an integer"},
       {R"({"meetOnly": {"8": [-1]}})", "physics.json: meetOnly.8[0]: layer -1 is outside 0..31"},
       {R"({"gravity": [0, -5], "layers": {}})", "physics.json: unknown field \"layers\""},
   };
@@ -670,11 +673,11 @@ TEST_F(PhysicsTest, BadLayerMatrixIsRefusedWithAClearMessageAndChangesNothing) {
     try {
       Physics2D::LoadLayerMatrixFromString(json, "physics.json");
       ADD_FAILURE() << "accepted " << json;
-    } catch (const PhysicsConfigError& e) {
+    } catch (const DataError& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }
-  EXPECT_THROW(Physics2D::LoadLayerMatrix("/nonexistent/physics.json"), PhysicsConfigError);
+  EXPECT_THROW(Physics2D::LoadLayerMatrix("/nonexistent/physics.json"), DataError);
   EXPECT_FALSE(Physics2D::GetLayerCollision(3, 4));
   EXPECT_EQ(Physics2D::Gravity(), Physics2D::DEFAULT_GRAVITY);
 }
@@ -711,7 +714,7 @@ TEST_F(PhysicsTest, ComponentsLoadFromDataAndCopyWithClones) {
     try {
       AssetLoader::BuildTreeFromString(json, "bad.json");
       ADD_FAILURE() << "accepted " << component;
-    } catch (const LoadError& e) {
+    } catch (const DataError& e) {
       EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
     }
   }

@@ -81,6 +81,14 @@ TEST_F(AtlasTest, BrokenAtlasesSayWhereAndWhat) {
        "a.json: frame \"f\": w and h must be above 0"},
       {R"({ "image": "a.png", "frames": { "f": {"x": 10, "y": 0, "w": 8, "h": 4} } })",
        "a.json: frame \"f\": lies outside the 16x8 image"},
+      // Sizes whose sum would overflow, and numbers beyond the int range, never reach arithmetic.
+      {R"({ "image": "a.png", "frames": { "f": {"x": 1500000000, "y": 0, "w": 1500000000, "h": 4} } })",
+       "a.json: frame \"f\".x: expected pixels within 16777216, found 1500000000"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4e10, "h": 4} } })",
+       "a.json: frame \"f\".w: expected pixels within 16777216"},
+      {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4, "border": [1e300, 0, 0, 0]} } })",
+       "a.json: frame \"f\".border: expected pixels within 16777216"},
+      {R"({ "image": "a.png", "pixelsPerUnit": 1e400, "frames": {} })", "a.json: not valid JSON"},
       {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4, "pivot": [0.5]} } })",
        "a.json: frame \"f\".pivot: expected [x, y]"},
       {R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4, "border": [1, 1, 1]} } })",
@@ -96,7 +104,7 @@ TEST_F(AtlasTest, BrokenAtlasesSayWhereAndWhat) {
     try {
       Atlases::Load(path);
       ADD_FAILURE() << "loaded";
-    } catch (const AtlasError& e) {
+    } catch (const DataError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
     }
     EXPECT_TRUE(AssetDatabase::All<Sprite>().empty());  // nothing half-loaded
@@ -109,10 +117,10 @@ TEST_F(AtlasTest, ASpriteNameLoadedTwiceIsAnError) {
   try {
     Atlases::LoadAll(dir);
     ADD_FAILURE() << "loaded";
-  } catch (const AtlasError& e) {
+  } catch (const DataError& e) {
     EXPECT_STREQ(e.what(), "b.json: frame \"f\": a sprite of this name is already loaded");
   }
-  EXPECT_THROW(Atlases::LoadAll(dir + "/missing"), AtlasError);
+  EXPECT_THROW(Atlases::LoadAll(dir + "/missing"), DataError);
 }
 
 TEST_F(AtlasTest, WithoutADrawingSurfaceAtlasesAreStillChecked) {
@@ -121,7 +129,7 @@ TEST_F(AtlasTest, WithoutADrawingSurfaceAtlasesAreStillChecked) {
   EXPECT_EQ(Atlases::LoadAll(dir), 1);
   EXPECT_EQ(AssetDatabase::Find<Sprite>("f")->texture, nullptr);
   Write("a.json", R"({ "image": "a.png", "frames": { "g": {"x": 0, "y": 0, "w": 40, "h": 4} } })");
-  EXPECT_THROW(Atlases::LoadAll(dir), AtlasError);
+  EXPECT_THROW(Atlases::LoadAll(dir), DataError);
 }
 
 // The game's own atlases, when present, load cleanly.

@@ -166,7 +166,7 @@ TEST_F(DataTest, ABrokenEntryStopsLoadingNamingFileAndField) {
     try {
       engine::AssetLoader::LoadDataFiles({base.string(), file.string()});
       ADD_FAILURE() << "loaded";
-    } catch (const engine::LoadError& e) {
+    } catch (const engine::DataError& e) {
       std::string msg = e.what();
       EXPECT_NE(msg.find((c.ownFile ? file : dir.Path()).string()), std::string::npos) << msg;
       EXPECT_NE(msg.find(c.where), std::string::npos) << msg;

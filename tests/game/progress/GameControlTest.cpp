@@ -119,7 +119,7 @@ TEST_F(GameControlTest, TablesFromTheLoadedAssets) {
     try {
       control->CheckTables();
       ADD_FAILURE() << "no error";
-    } catch (const engine::LoadError& e) {
+    } catch (const engine::DataError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
     }
   }

@@ -1,4 +1,5 @@
 #include "src/services/ServiceConfig.h"
+#include "engine/assets/DataError.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -89,7 +90,7 @@ TEST_F(ServiceConfigTest, ValuesOutOfShapeAreRefusedWithoutShowingSecrets) {
     try {
       ServiceConfig::Load(DEFAULTS, "", Env());
       ADD_FAILURE() << "accepted";
-    } catch (const ServiceConfigError& e) {
+    } catch (const engine::DataError& e) {
       std::string msg = e.what();
       EXPECT_NE(msg.find(std::string("POLESTRIKE_") + c.key + ": " + c.key), std::string::npos) << msg;
       if (ServiceConfig::IsSecret(c.key) && !c.value.empty()) {
@@ -110,6 +111,7 @@ TEST_F(ServiceConfigTest, BrokenUserFiles) {
       {R"({ "LB_URL": 5 })", "LB_URL: expected a string"},
       {R"([ "LB_URL" ])", "expected an object"},
       {R"({ "AD_APP_KEY": "SuperSecretKey0123456789abcdefgh" )", "not valid JSON"},
+      {R"({ "AD_APP_KEY": "SuperSecretKey0123456789abcdefgh", "n": 1e400 })", "not valid JSON"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.json);
@@ -117,7 +119,7 @@ TEST_F(ServiceConfigTest, BrokenUserFiles) {
     try {
       ServiceConfig::Load(DEFAULTS, user, Env());
       ADD_FAILURE() << "accepted";
-    } catch (const ServiceConfigError& e) {
+    } catch (const engine::DataError& e) {
       std::string msg = e.what();
       EXPECT_NE(msg.find(user), std::string::npos) << msg;
       EXPECT_NE(msg.find(c.message), std::string::npos) << msg;
@@ -140,7 +142,7 @@ TEST_F(ServiceConfigTest, DescribeNeverShowsSecrets) {
 
 TEST_F(ServiceConfigTest, TheDefaultsFileMustHoldEveryKey) {
   std::string partial = User(R"({ "LB_URL": "http://127.0.0.1:8642/lb/" })");
-  EXPECT_THROW(ServiceConfig::Load(partial, "", Env()), ServiceConfigError);
+  EXPECT_THROW(ServiceConfig::Load(partial, "", Env()), engine::DataError);
 }
 
 }  // namespace
