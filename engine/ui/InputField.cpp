@@ -100,6 +100,15 @@ void InputField::Insert(const std::string& utf8) {
   Apply(std::move(c), true);
 }
 
+void InputField::Paste() {
+  if (!SDL_HasClipboardText()) return;
+  char* clip = SDL_GetClipboardText();
+  if (!clip) return;
+  std::string text(clip);
+  SDL_free(clip);
+  Insert(text);
+}
+
 void InputField::Backspace() {
   if (caret_ <= 0) return;
   std::u32string c = chars_;
@@ -151,6 +160,10 @@ void InputField::Update() {
   blink_ += Time::UnscaledDeltaTime;
   const std::string& typed = Input::TextInput();
   if (!typed.empty()) Insert(typed);
+  const bool command = Input::GetKey(SDLK_LCTRL) || Input::GetKey(SDLK_RCTRL) || Input::GetKey(SDLK_LGUI) ||
+                       Input::GetKey(SDLK_RGUI);
+  const bool shift = Input::GetKey(SDLK_LSHIFT) || Input::GetKey(SDLK_RSHIFT);
+  if ((command && Input::GetKeyDown(SDLK_v)) || (shift && Input::GetKeyDown(SDLK_INSERT))) Paste();
   if (Input::GetKeyDown(SDLK_BACKSPACE)) Backspace();
   if (Input::GetKeyDown(SDLK_DELETE) && caret_ < int(chars_.size())) {
     std::u32string c = chars_;

@@ -10,8 +10,9 @@ class Text;
 
 // A one-line text field: tapping it starts SDL text input (with the platform's input method:
 // the text being composed shows at the caret), typed text goes in at the caret up to the
-// character limit, Backspace/Delete/arrows/Home/End edit, Return or selecting something else
-// ends the edit. Headless runs type through Input::InjectText like a keyboard.
+// character limit, Ctrl+V (or Shift+Insert) pastes the clipboard, Backspace/Delete/arrows/
+// Home/End edit, Return or selecting something else ends the edit. Headless runs type through
+// Input::InjectText like a keyboard.
 class InputField : public Selectable, public UiDrawable {
  public:
   std::string text;
@@ -32,6 +33,9 @@ class InputField : public Selectable, public UiDrawable {
   void SetTextWithoutNotify(std::string t);
   // Typed text, inserted at the caret.
   void Insert(const std::string& utf8);
+  // The clipboard's text, inserted at the caret as if typed (line breaks and other control
+  // characters dropped).
+  void Paste();
   void Backspace();
 
   bool IsFocused() const { return focused_; }
@@ -39,6 +43,10 @@ class InputField : public Selectable, public UiDrawable {
   void EndEdit();
   int CaretPosition() const { return caret_; }
 
+  // A listener for as long as the returned token lives (see Component::Own).
+  [[nodiscard]] Subscription OnValueChanged(std::function<void(const std::string&)> fn) {
+    return changed_.Subscribe(std::move(fn));
+  }
   int AddValueChanged(std::function<void(const std::string&)> fn) { return changed_.Add(std::move(fn)); }
   void RemoveValueChanged(int id) { changed_.Remove(id); }
   int AddEndEdit(std::function<void(const std::string&)> fn) { return endEdit_.Add(std::move(fn)); }

@@ -7,6 +7,7 @@
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
 #include "engine/input/Input.h"
+#include "engine/ui/InputField.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/View.h"
 #include "src/app/GameDump.h"
@@ -16,6 +17,8 @@
 #include "src/field/EnemyEntity.h"
 #include "src/field/HandleControl.h"
 #include "src/screens/ResultCanvas.h"
+#include "src/screens/LoginCanvas.h"
+#include "src/screens/LogoCanvas.h"
 #include "src/screens/TipPop.h"
 
 namespace {
@@ -84,11 +87,18 @@ bool Bot::Answer() {
     return true;
   }
   if (GameData::State == GameState::Logo) {
-    if (auto* b = FindInActiveScene<LanguageButton>()) return ClickWhenReady(b, b->GetComponent<engine::Button>());
-    return true;
+    LogoCanvas* first = FindInActiveScene<LogoCanvas>();
+    if (!first) return true;
+    if (first->root1 && first->root1->ActiveInHierarchy() && first->languageList &&
+        first->languageList->ChildCount() > 0)
+      return ClickWhenReady(first->root1, first->languageList->Child(0)->GetComponent<engine::Button>());
+    if (first->input && first->input->GetText().empty()) first->input->SetText(BOT_NAME);
+    return ClickWhenReady(first, first->sureButton);
   }
   if (GameData::State == GameState::Login) {
-    if (auto* b = FindInActiveScene<ModeButton>()) return ClickWhenReady(b, b->GetComponent<engine::Button>());
+    // The first mode the menu offers (Classic).
+    if (auto* menu = FindInActiveScene<LoginCanvas>(); menu && !menu->modeButtons.empty())
+      return ClickWhenReady(menu, menu->modeButtons.front());
     return true;
   }
   waitingFor_ = nullptr;

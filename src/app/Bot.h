@@ -27,6 +27,7 @@ class Bot : public engine::Component {
   static constexpr int MOVE_FRAMES = 8;     // between two side steps, so each one lands first
   static constexpr int JUMP_FRAMES = 24;    // between two jumps while idle
   static constexpr int ANSWER_FRAMES = 45;  // a dialog or screen is read before it is answered
+  static constexpr const char* BOT_NAME = "Bot";  // the name the bot gives on a first start
 
  private:
   void Play();

@@ -219,6 +219,12 @@ int Program::Run(const CommandLine& cl) {
     // (the script's screenshots, and the picture of the field the run end keeps).
     engine::RenderSystem::SetDrawEveryFrame(false);
     engine::Graphics::SetBeforeCapture([] { engine::RenderSystem::RenderFrame(); });
+    // No desktop to hand links to (a headless run is a test's, a bench's or a bot's): the run says
+    // which one a player would have opened.
+    engine::Platform::SetOpenerForTests([](const std::string& url) {
+      engine::Log::Info("headless: would open the link %s", url.c_str());
+      return true;
+    });
   } else {
     if (!engine::Graphics::InitWindow(cl.width, cl.height, "polestrike")) return Fail("no window could be opened");
     // The sound manager says once why there is no sound; the game then runs silent.

@@ -33,12 +33,12 @@ bool UiDriver::ScreenCentre(const engine::Node* node, engine::Vec2& out) {
 std::string UiDriver::Click(const std::string& path) {
   engine::Node* node = engine::UiAction::FindPath(path);
   if (!node) return "no node at \"" + path + "\" in the active scene or the scene kept across loads";
-  auto* button = node->GetComponent<engine::Button>();
+  auto* button = node->GetComponent<engine::Selectable>();
   if (!button) return "\"" + path + "\" has no button";
   return Click(button, path);
 }
 
-std::string UiDriver::Click(engine::Button* button, const std::string& label) {
+std::string UiDriver::Click(engine::Selectable* button, const std::string& label) {
   engine::Node* node = button->GetNode();
   if (!node->ActiveInHierarchy()) return "the button \"" + label + "\" is not showing";
   if (!button->IsInteractable()) return "the button \"" + label + "\" cannot be pressed now";

@@ -2,10 +2,10 @@
 #include <string>
 
 #include "engine/core/Math.h"
+#include "engine/ui/Selectable.h"
 #include "src/app/Runner.h"
 
 namespace engine {
-class Button;
 class Node;
 }  // namespace engine
 
@@ -16,10 +16,10 @@ class UiDriver {
  public:
   static HeadlessRunner::UiDriver Make();
 
-  // Clicks the engine::Button at PATH (a node path in the active scene, else in the scene kept
-  // across loads). Returns an error text, empty on success.
+  // Clicks the button, toggle or other pressable element at PATH (a node path in the active
+  // scene, else in the scene kept across loads). Returns an error text, empty on success.
   static std::string Click(const std::string& path);
-  static std::string Click(engine::Button* button, const std::string& label);
+  static std::string Click(engine::Selectable* button, const std::string& label);
   // Whether the View at PATH is up and done animating in.
   static bool ViewShown(const std::string& path);
   // Sends a named UI event.

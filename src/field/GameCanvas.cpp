@@ -21,7 +21,6 @@
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/UiTree.h"
-#include "engine/ui/View.h"
 #include "src/core/ConstValue.h"
 #include "src/core/EventManager.h"
 #include "src/core/GameControl.h"
@@ -147,7 +146,6 @@ void GameCanvas::Fields(engine::FieldVisitor& f) {
   f("timeEnd", timeEnd);
   f("timeEndAudio", timeEndAudio);
   f("pauseButton", pauseButton);
-  f("pauseView", pauseView);
 }
 
 void GameCanvas::Awake() {
@@ -163,17 +161,12 @@ void GameCanvas::Awake() {
   ScriptHelper::SetActive(mask, false);
   if (lvLabel && lvLabel->GetText().empty()) ScriptHelper::SetActive(lvLabel->GetNode(), false);
   if (pauseButton) Own(pauseButton->OnClick([this] { PauseButton(); }));
-  if (pauseView)
-    Own(pauseView->Subscribe(engine::View::Event::HideStarted, [this] {
-      if (GameData::IsPause && GameData::State == GameState::Game) ShowMask(nullptr);
-    }));
   Own(engine::UiEvents::Subscribe(PAUSE_EVENT, [this] { PauseButton(); }));
 }
 
 void GameCanvas::PauseButton() {
   if (GameData::IsPause || GameData::State != GameState::Game) return;
-  Pause();
-  if (pauseView) pauseView->Show();
+  engine::UiEvents::Send(SETTING_EVENT);
 }
 
 void GameCanvas::Start() {

@@ -15,7 +15,6 @@ class CanvasGroup;
 class Image;
 class SoundData;
 class Text;
-class View;
 }  // namespace engine
 
 // The in-game HUD: combo and score, lives, clock and countdown, level label, daily tasks, control
@@ -60,9 +59,9 @@ class GameCanvas : public engine::Component {
   engine::Node* Effect_AddTime = nullptr;
   engine::Node* timeEnd = nullptr;
   engine::SoundData* timeEndAudio = nullptr;
-  // The pause button and the panel it opens; closing the panel starts the resume countdown.
+  // The pause button: it opens the settings screen, which pauses the run and, when it closes,
+  // resumes it behind the countdown.
   engine::Button* pauseButton = nullptr;
-  engine::View* pauseView = nullptr;
 
   // The running combo grade.
   float comboBegin = 0;
@@ -83,6 +82,8 @@ class GameCanvas : public engine::Component {
   static constexpr float TASK_TIME = 3;
   // The UI event that pauses a running run (the back key with nothing open).
   static inline const std::string PAUSE_EVENT = "Pause";
+  // The UI event the settings screen opens on.
+  static inline const std::string SETTING_EVENT = "OpenSetting";
 
   void Fields(engine::FieldVisitor& f) override;
   void Awake() override;

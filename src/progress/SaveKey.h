@@ -8,6 +8,7 @@ struct SaveKey {
   static std::string BestScore() { return "BESTSCORE" + ModeSuffix(); }
   static std::string LongTime() { return "LONGTIME" + ModeSuffix(); }
   static std::string PlayCount() { return "PLAYCOUNT" + ModeSuffix(); }
+  static std::string PlayCount(GameMode mode) { return "PLAYCOUNT" + std::to_string(static_cast<int>(mode)); }
   static std::string Guild() { return "GUILD" + ModeSuffix(); }
 
  private:

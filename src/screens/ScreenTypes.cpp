@@ -3,6 +3,9 @@
 #include "engine/core/Registry.h"
 #include "src/screens/MessageCanvas.h"
 #include "src/screens/ResultCanvas.h"
+#include "src/screens/LoginCanvas.h"
+#include "src/screens/LogoCanvas.h"
+#include "src/screens/SettingCanvas.h"
 #include "src/screens/TipPop.h"
 
 void RegisterScreenTypes() {
@@ -10,4 +13,7 @@ void RegisterScreenTypes() {
   engine::ComponentRegistry::Register<ResultCanvas>("ResultCanvas");
   engine::ComponentRegistry::Register<MessageCanvas>("MessageCanvas");
   engine::ComponentRegistry::Register<ScreenButton>("ScreenButton");
+  engine::ComponentRegistry::Register<LogoCanvas>("LogoCanvas");
+  engine::ComponentRegistry::Register<LoginCanvas>("LoginCanvas");
+  engine::ComponentRegistry::Register<SettingCanvas>("SettingCanvas");
 }

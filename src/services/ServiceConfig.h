@@ -13,8 +13,8 @@ struct ServiceSettings {
   std::string LB_CLASSIC_PUBLIC;   // read codes: 24 lowercase hex digits and "/"
   std::string LB_TIMED_PUBLIC;
   std::string VERSION_URL;         // version service; the request goes to VERSION_URL + "/Version"
-  std::string STORE_URL_GAME;      // the game's own store page
-  std::string STORE_URL_OTHER;     // the page of the maker's other game
+  std::string STORE_URL_GAME;      // the game's own store page (empty: the menu shows no button)
+  std::string STORE_URL_OTHER;     // the page of the maker's other game (empty: no button)
   std::string AD_APP_KEY;          // 32 letters and digits (secret)
   std::string ANALYTICS_APP_ID;    // 32 uppercase hex digits (secret)
   std::string CRASH_APP_ID;        // 10 lowercase hex digits (secret)

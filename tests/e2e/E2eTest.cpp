@@ -51,10 +51,10 @@ TEST_F(E2eTest, AScriptGoesFromTheFirstStartThroughTheMenuIntoARun) {
   EXPECT_EQ(d[0]["state"], "Logo");
   EXPECT_EQ(d[1]["scene"], "Menu");
   EXPECT_EQ(d[1]["state"], "Login");
-  // The Timed run: begun, the clock counting down, the player where the keys put it (the sites
+  // The Classic run (a new player's first): begun, the player where the keys put it (the sites
   // read 2, 1, 4, 3, 6, 5 from left to right).
   EXPECT_EQ(d[2]["scene"], "Game");
-  EXPECT_EQ(d[2]["mode"], "Timed");
+  EXPECT_EQ(d[2]["mode"], "Classic");
   EXPECT_EQ(d[2]["state"], "Game");
   EXPECT_EQ(d[2]["site"], 4);
   EXPECT_EQ(d[3]["site"], 6) << "two steps right from the middle pole";
@@ -62,11 +62,12 @@ TEST_F(E2eTest, AScriptGoesFromTheFirstStartThroughTheMenuIntoARun) {
   EXPECT_EQ(d[4]["dive"]["ani"], "Down");
   EXPECT_EQ(d[5]["dive"]["isDown"], false);
   EXPECT_EQ(d[5]["site"], 3) << "a swipe to the left";
-  EXPECT_LT(d[5]["lastTime"].get<double>(), 60.0);
+  EXPECT_GT(d[5]["runTime"].get<double>(), 0.0);
   EXPECT_TRUE(d[5]["begun"].get<bool>());
-  // Pause, then the resume countdown: paused until it ends, the clock held meanwhile.
+  // Pause opens the settings screen; closing it runs the resume countdown: paused until it ends,
+  // the clock held meanwhile.
   EXPECT_TRUE(d[6]["paused"].get<bool>());
-  EXPECT_NE(d[6]["views"].dump().find("PauseView"), std::string::npos) << d[6];
+  EXPECT_NE(d[6]["views"].dump().find("SettingView"), std::string::npos) << d[6];
   EXPECT_TRUE(d[7]["paused"].get<bool>());
   EXPECT_EQ(d[7]["runTime"], d[6]["runTime"]);
   EXPECT_FALSE(d[8]["paused"].get<bool>());
@@ -127,16 +128,16 @@ TEST_F(E2eTest, BrokenDataStopsTheStartWithOneClearMessage) {
   fs::copy(POLESTRIKE_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
   {
     std::string menu = ReadFile(dir / "assets/scenes/Menu.json");
-    size_t at = menu.find("\"ModeButton\"");
+    size_t at = menu.find("\"LoginCanvas\"");
     ASSERT_NE(at, std::string::npos);
-    menu.replace(at, 12, "\"ModeButtonX\"");
+    menu.replace(at, 13, "\"LoginCanvasX\"");
     std::ofstream(dir / "assets/scenes/Menu.json") << menu;
   }
   Result r = Game({"--headless", "--assets", (dir / "assets").string(), "--data-dir", "save"}, "broken");
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.err.find("cannot start"), std::string::npos) << r.err;
   EXPECT_NE(r.err.find("Menu.json"), std::string::npos) << r.err;
-  EXPECT_NE(r.err.find("ModeButtonX"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("LoginCanvasX"), std::string::npos) << r.err;
   EXPECT_TRUE(r.out.empty()) << r.out;
   EXPECT_FALSE(fs::exists(dir / "save" / "save.sav")) << "nothing is written before the data checks out";
 }

@@ -22,6 +22,7 @@ int main(int argc, char** argv) {
     artgen::addMaps(maps, ui);
     artgen::addIcons(ui);
     artgen::addUi(ui);
+    artgen::addMenuArt(ui);
     game.finish();
     maps.finish();
     ui.finish();

@@ -23,6 +23,7 @@ void addPole(Sheet& game);
 void addMaps(Sheet& maps, Sheet& ui);
 void addUi(Sheet& ui);
 void addIcons(Sheet& ui);
+void addMenuArt(Sheet& ui);
 
 // Small shared pictures used by several families.
 void drawClockFace(cairo_t* cr, P c, double r, Col rim, double handDeg);
@@ -34,5 +35,7 @@ void drawChevron(cairo_t* cr, P c, double w, double h, bool up, Col col, double 
 void drawGear(cairo_t* cr, P c, double r, Col col);
 void drawLightning(cairo_t* cr, P c, double s, Col col);
 void drawShieldCrest(cairo_t* cr, P c, double s, Col col);
+// The round button face of the UI's icon buttons (size x size).
+void drawRoundButton(cairo_t* cr, double size, Col col);
 
 }  // namespace artgen

@@ -342,6 +342,8 @@ void addOverlayUi(Sheet& ui) {
 
 }  // namespace
 
+void drawRoundButton(cairo_t* cr, double size, Col col) { roundButton(cr, size, col); }
+
 void addUi(Sheet& ui) {
   ui.add("white", 16, 16, 0.5, 0.5, [](cairo_t* cr) {
     cairo_set_source_rgb(cr, 1, 1, 1);

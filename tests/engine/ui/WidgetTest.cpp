@@ -220,5 +220,47 @@ TEST(CallbackList, ChangesDuringACallTakeEffectOnTheNext) {
   EXPECT_EQ(log, (std::vector<std::string>{"a2", "c2"}));
 }
 
+TEST_F(WidgetTest, InputFieldPastesTheClipboardAndShowsTextBeingComposed) {
+  // The clipboard and the input method's events live in SDL's video and event systems; the dummy
+  // driver serves them without a display.
+  setenv("SDL_VIDEODRIVER", "dummy", 0);
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) GTEST_SKIP() << SDL_GetError();
+  Image* bg = Box("Name", {0, 0}, {600, 100});
+  Text* shown = Rect("Text", {0, 0}, {580, 90}, bg->GetNode())->GetNode()->AddComponent<Text>();
+  auto* field = bg->GetNode()->AddComponent<InputField>();
+  field->textComponent = shown;
+  App::Step(1);
+  field->Focus();
+
+  ASSERT_EQ(SDL_SetClipboardText("Mei\nLing"), 0) << SDL_GetError();
+  Input::InjectKey(SDLK_LCTRL, true);
+  Input::InjectKey(SDLK_v, true);
+  App::Step(1);
+  Input::InjectKey(SDLK_v, false);
+  Input::InjectKey(SDLK_LCTRL, false);
+  App::Step(1);
+  EXPECT_EQ(field->GetText(), "MeiLing") << "pasted as one line";
+
+  // Pinyin being composed shows at the caret but is not the field's text until it is committed.
+  auto editing = [](const char* text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    SDL_strlcpy(e.edit.text, text, sizeof(e.edit.text));
+    SDL_PushEvent(&e);
+  };
+  editing("xiao");
+  App::Step(1);
+  EXPECT_EQ(shown->GetText(), "MeiLingxiao");
+  EXPECT_EQ(field->GetText(), "MeiLing");
+  editing("");
+  Input::InjectText("小");
+  App::Step(1);
+  EXPECT_EQ(field->GetText(), "MeiLing小");
+  EXPECT_EQ(shown->GetText(), "MeiLing小");
+  field->EndEdit();
+  SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
 }  // namespace
 }  // namespace uitest

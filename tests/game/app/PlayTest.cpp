@@ -227,7 +227,7 @@ TEST_F(PlayTest, DamagedSettingsAndAnOverlongRankingStartAsAPlayerExpects) {
 
   ASSERT_NE(GameData::language, nullptr);
   EXPECT_EQ(GameData::language->Name, "English");
-  engine::Node* label = engine::SceneManager::Active().Find("Canvas/Classic/Label");
+  engine::Node* label = engine::SceneManager::Active().Find("Canvas/Menu/Classic/Label");
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(label->GetComponent<engine::Text>()->GetText(), "Classic") << "a text, not its id";
   EXPECT_FLOAT_EQ(SettingData::Setting_Sensitivity, 0.5f);

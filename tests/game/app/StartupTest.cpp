@@ -52,15 +52,19 @@ TEST_F(StartupTest, FirstStartWritesTheDefaultsAndAsksForTheLanguage) {
   EXPECT_EQ(GameControl::Instance->GetNode()->GetScene(), &SceneManager::Persistent());
   EXPECT_EQ(InstanceManager::Instance->GetNode()->GetScene(), &SceneManager::Persistent());
 
-  // The screen offers the tables by their own names; the second is chosen.
-  EXPECT_EQ(Label("Canvas/Panel/Language0/Label"), "English");
-  ASSERT_EQ(UiDriver::Click("Canvas/Panel/Language1"), "");
+  // The screen offers the tables by their own names; the second is chosen, then a name.
+  EXPECT_EQ(Label("Canvas/FirstRun/Language/Panel/List/Language0/Label"), "English");
+  ASSERT_EQ(UiDriver::Click("Canvas/FirstRun/Language/Panel/List/Language1"), "");
+  engine::App::Step(1);
+  ASSERT_EQ(UiDriver::Type("Mia"), "");
+  engine::App::Step(1);
+  ASSERT_EQ(UiDriver::Click("Canvas/FirstRun/Name/Panel/OK"), "");
   ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Menu"; }));
   engine::App::Step(2);
   EXPECT_EQ(GameData::State, GameState::Login);
   ASSERT_NE(GameData::language, nullptr);
   EXPECT_EQ(GameData::language->Name, "Chinese");
-  EXPECT_EQ(Label("Canvas/Classic/Label"), GameData::language->language[400]);
+  EXPECT_EQ(Label("Canvas/Menu/Classic/Label"), GameData::language->language[400]);
   EXPECT_TRUE(FileHas("SET_L,1")) << "the choice is kept for the next start";
   // The controller moved on with the program, not a second time.
   EXPECT_EQ(RootsNamed(SceneManager::Persistent(), "GameControl"), 1);
@@ -74,8 +78,8 @@ TEST_F(StartupTest, AStartWithAChosenLanguageGoesStraightToTheMenu) {
   engine::App::Step(1);
   ASSERT_NE(GameData::language, nullptr);
   EXPECT_EQ(GameData::language->Name, "English");
-  EXPECT_EQ(Label("Canvas/Classic/Label"), "Classic");
-  EXPECT_EQ(Label("Canvas/Timed/Label"), "Timed");
+  EXPECT_EQ(Label("Canvas/Menu/Classic/Label"), "Classic");
+  EXPECT_EQ(Label("Canvas/Menu/Timed/Label"), "Timed");
   // A save that holds something is no first start: nothing of it is replaced by defaults.
   EXPECT_EQ(StoreData::Diamond, 120);
   EXPECT_TRUE(FileHas("BESTSCORE0,77")) << FileText();

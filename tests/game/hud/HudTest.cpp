@@ -238,36 +238,26 @@ TEST_F(HudTest, TheResumeOverlayCountsThreeRealSecondsThenUnpauses) {
   EXPECT_TRUE(engine::UiNavigation::BackEnabled());
 }
 
-TEST_F(HudTest, PauseOpensItsPanelAndClosingItRunsTheCountdown) {
+TEST_F(HudTest, PauseAndTheBackKeyOpenTheSettingsScreenOnlyWhileARunIsInPlay) {
   Load(GameMode::Classic);
-  auto* pauseView = Find("HUD/PauseView")->GetComponent<engine::View>();
+  int asked = 0;
+  const int listener = engine::UiEvents::AddListener(GameCanvas::SETTING_EVENT, [&] { ++asked; });
   ASSERT_TRUE(hud->pauseButton->Click());
-  EXPECT_TRUE(GameData::IsPause);
+  EXPECT_EQ(asked, 1);
+  EXPECT_TRUE(GameData::IsPause) << "the settings screen pauses the run";
   EXPECT_EQ(engine::Time::TimeScale, 0);
-  EXPECT_TRUE(pauseView->IsShown());
   Seconds(0.5f);
-
-  ASSERT_TRUE(Find("HUD/PauseView/Resume")->GetComponent<engine::Button>()->Click());
+  engine::UiNavigation::Back();  // closes the screen: the resume countdown
   EXPECT_TRUE(Shows(hud->mask));
-  EXPECT_TRUE(GameData::IsPause);
+  // A run already paused (the countdown, an offer) is not paused again.
+  ASSERT_TRUE(hud->pauseButton->Click());
+  EXPECT_EQ(asked, 1);
   Seconds(3.2f);
-  EXPECT_FALSE(Shows(hud->mask));
   EXPECT_FALSE(GameData::IsPause);
-  EXPECT_FALSE(pauseView->IsVisible());
-
-  // The back key pauses a running run, closes the panel again, and is ignored by the countdown.
-  engine::UiNavigation::Back();
+  engine::UiNavigation::Back();  // nothing open: the back key pauses
+  EXPECT_EQ(asked, 2);
   EXPECT_TRUE(GameData::IsPause);
-  EXPECT_TRUE(pauseView->IsShown());
-  Seconds(0.5f);
-  engine::UiNavigation::Back();
-  EXPECT_TRUE(Shows(hud->mask));
-  engine::UiNavigation::Back();
-  Seconds(0.5f);
-  EXPECT_FALSE(pauseView->IsShown());
-  EXPECT_TRUE(Shows(hud->mask));
-  Seconds(3);
-  EXPECT_FALSE(GameData::IsPause);
+  engine::UiEvents::RemoveListener(listener);
 }
 
 TEST_F(HudTest, LeavingTheSceneUnpausesAndStopsEveryAnimation) {

@@ -63,6 +63,13 @@ TEST_F(ServiceConfigTest, UserFileThenEnvironmentOverride) {
   EXPECT_EQ(ServiceConfig::SourceOf("VERSION_URL"), "defaults");
 }
 
+TEST_F(ServiceConfigTest, AStoreLinkMayBeEmptyAndTheMenuThenShowsNoButtonForIt) {
+  env["POLESTRIKE_STORE_URL_OTHER"] = "";
+  ServiceConfig::Load(DEFAULTS, "", Env());
+  EXPECT_TRUE(ServiceConfig::Get().STORE_URL_OTHER.empty());
+  EXPECT_FALSE(ServiceConfig::Get().STORE_URL_GAME.empty());
+}
+
 TEST_F(ServiceConfigTest, ValuesOutOfShapeAreRefusedWithoutShowingSecrets) {
   struct Case {
     const char* key;
@@ -78,7 +85,7 @@ TEST_F(ServiceConfigTest, ValuesOutOfShapeAreRefusedWithoutShowingSecrets) {
       {"LB_CLASSIC_PUBLIC", "0123456789ABCDEF01234567/"},              // uppercase
       {"LB_TIMED_PUBLIC", "0123456789abcdef0123456/"},
       {"VERSION_URL", "127.0.0.1:8642"},
-      {"STORE_URL_GAME", ""},
+      {"STORE_URL_GAME", "store.example/polestrike"},
       {"AD_APP_KEY", "secret-with-dash-0123456789abcde"},
       {"ANALYTICS_APP_ID", "0123456789abcdef0123456789abcdef"},
       {"CRASH_APP_ID", "0123456789a"},
