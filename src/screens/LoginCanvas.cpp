@@ -18,6 +18,7 @@
 #include "src/screens/MessageCanvas.h"
 #include "src/screens/TipPop.h"
 #include "src/services/ServiceConfig.h"
+#include "src/services/VersionManager.h"
 #include "src/util/GameTool.h"
 #include "src/util/ScriptHelper.h"
 
@@ -104,6 +105,9 @@ void LoginCanvas::AniEnd() {
     engine::Tweens::DelayedCall(ANIMATOR_OFF, [animator] { animator->SetEnabled(false); })
         .SetUpdate(true)
         .SetTarget(this);
+  // The check may still be under way: then there is no tip on this visit.
+  if (VersionManager::HasNew && MessageCanvas::Instance)
+    MessageCanvas::Instance->ShowTip(GameTool::GetLanguage(TEXT_NEW_VERSION), ConstValue::SPRITE_SETTING, TIP_TIME);
 }
 
 void LoginCanvas::ShowAD() {

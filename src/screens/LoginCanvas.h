@@ -53,4 +53,5 @@ class LoginCanvas : public engine::Component, public engine::AnimationEventRecei
   // After the intro, the animator lets go of the screen.
   static constexpr float ANIMATOR_OFF = 1.1f;
   static constexpr int TEXT_QUIT_TITLE = 9, TEXT_QUIT_ABOUT = 77, TEXT_NEW_VERSION = 85;
+  static constexpr float TIP_TIME = 3;
 };

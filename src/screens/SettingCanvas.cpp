@@ -21,6 +21,7 @@
 #include "src/field/GameCanvas.h"
 #include "src/progress/LanguageData.h"
 #include "src/progress/SettingData.h"
+#include "src/services/Analytics.h"
 #include "src/util/GameTool.h"
 #include "src/util/ScriptHelper.h"
 
@@ -60,6 +61,7 @@ void SettingCanvas::Fields(engine::FieldVisitor& f) {
   f("timeToggle", timeToggle);
   f("vfxToggle", vfxToggle);
   f("shakeToggle", shakeToggle);
+  f("analyticsToggle", analyticsToggle);
   f("languageButton", languageButton);
   f("languageLabel", languageLabel);
   f("handleButton", handleButton);
@@ -92,6 +94,7 @@ void SettingCanvas::Awake() {
   if (timeToggle) Own(timeToggle->OnValueChanged([this](bool b) { ChangeTime(b); }));
   if (vfxToggle) Own(vfxToggle->OnValueChanged([this](bool b) { ChangeVFX(b); }));
   if (shakeToggle) Own(shakeToggle->OnValueChanged([this](bool b) { ChangeShake(b); }));
+  if (analyticsToggle) Own(analyticsToggle->OnValueChanged([this](bool b) { ChangeAnalytics(b); }));
   if (languageButton) Own(languageButton->OnClick([this] { ChangeLanguage(true); }));
   if (handleButton) Own(handleButton->OnClick([this] { ChangeHandle(true); }));
   if (sensitivityBar) Own(sensitivityBar->OnValueChanged([this](float v) { ChangeSensitivity(v); }));
@@ -133,6 +136,7 @@ void SettingCanvas::Show() {
   ScriptHelper::SetActive(menuButton, run);
   ScriptHelper::SetActive(helpButton, run);
   if (helpRoot) ScriptHelper::CloseAll(helpRoot);
+  if (helpView) helpView->Hide(true);
   if (run) {
     if (PlayControl::Instance) PlayControl::Instance->Pause(true, true);
     if (helpRoot) ScriptHelper::SetActive(helpRoot->FindChild(ToString(GameData::Mode)), true);
@@ -144,6 +148,7 @@ void SettingCanvas::Show() {
 }
 
 void SettingCanvas::Hide() {
+  if (helpView) helpView->Hide(true);
   if (InRun() && !backMenu) {
     if (GameCanvas* hud = GameCanvas::Instance) {
       hud->RefreshHandle();
@@ -168,6 +173,7 @@ void SettingCanvas::Refresh() {
   if (timeToggle) timeToggle->SetIsOnWithoutNotify(SettingData::Setting_Time);
   if (vfxToggle) vfxToggle->SetIsOnWithoutNotify(SettingData::Setting_VFX);
   if (shakeToggle) shakeToggle->SetIsOnWithoutNotify(SettingData::Setting_Shake);
+  if (analyticsToggle) analyticsToggle->SetIsOnWithoutNotify(Analytics::IsEnabled());
   ChangeLanguage(false);
   if (sensitivityBar) sensitivityBar->SetValueWithoutNotify(SettingData::Setting_Sensitivity);
 }
@@ -215,6 +221,8 @@ void SettingCanvas::ChangeAudio(bool b) {
 void SettingCanvas::ChangeTime(bool b) { SettingData::Setting_Time = b; }
 
 void SettingCanvas::ChangeShake(bool b) { SettingData::Setting_Shake = b; }
+
+void SettingCanvas::ChangeAnalytics(bool b) { Analytics::SetEnabled(b); }
 
 void SettingCanvas::ChangeVFX(bool b) {
   SettingData::Setting_VFX = b;

@@ -31,6 +31,7 @@ class SettingCanvas : public engine::Component {
   engine::Toggle* timeToggle = nullptr;
   engine::Toggle* vfxToggle = nullptr;
   engine::Toggle* shakeToggle = nullptr;
+  engine::Toggle* analyticsToggle = nullptr;  // anonymous play statistics on or off
   engine::Button* languageButton = nullptr;  // the next language
   engine::Text* languageLabel = nullptr;
   engine::Button* handleButton = nullptr;    // the next control scheme
@@ -56,6 +57,8 @@ class SettingCanvas : public engine::Component {
   void ChangeTime(bool b);
   void ChangeVFX(bool b);
   void ChangeShake(bool b);
+  // Anonymous statistics: the service keeps the switch itself, saved at once.
+  void ChangeAnalytics(bool b);
   // With true, the next language; with either, the labels in the current one.
   void ChangeLanguage(bool b);
   // With true, the next control scheme and its preview; with either, its label and the

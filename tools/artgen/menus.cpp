@@ -193,6 +193,17 @@ void homeGlyph(cairo_t* cr) {
   cairo_restore(cr);
 }
 
+void statsGlyph(cairo_t* cr) {
+  for (int i = 0; i < 3; ++i) {
+    const double h = 18 + i * 14, x = 28 + i * 15;
+    whiteGlyph(cr, [&](cairo_t* k) { roundRectPath(k, x, 70 - h, 11, h, 3); }, 3);
+  }
+  whiteStroke(cr, [](cairo_t* k) {
+    cairo_move_to(k, 24, 74);
+    cairo_line_to(k, 72, 74);
+  }, 4);
+}
+
 // A pointing hand, the finger up and to the left.
 void pointingHand(cairo_t* cr, double s) {
   cairo_save(cr);
@@ -331,7 +342,7 @@ void addMenuArt(Sheet& ui) {
       {"icon_music", hex(0x2fc0b0)},    {"icon_sound", hex(0xff9a2a)},    {"icon_clock", hex(0x3f9cff)},
       {"icon_vfx", hex(0x9a6ae8)},      {"icon_vibrate", hex(0xff6f9a)},  {"icon_language", hex(0x3f9cff)},
       {"icon_controls", hex(0x4fcf4a)}, {"icon_sensitivity", hex(0xffb02a)}, {"icon_help", hex(0x2fc0b0)},
-      {"icon_home", hex(0xff7a3a)}};
+      {"icon_home", hex(0xff7a3a)},     {"icon_stats", hex(0x8a84a8)}};
   for (const auto& [name, col] : rows) {
     const std::string n = name;
     const Col c = col;
@@ -347,6 +358,7 @@ void addMenuArt(Sheet& ui) {
       if (n == "icon_sensitivity") sensitivityGlyph(cr);
       if (n == "icon_help") helpGlyph(cr);
       if (n == "icon_home") homeGlyph(cr);
+      if (n == "icon_stats") statsGlyph(cr);
     });
   }
 

@@ -9,6 +9,10 @@
 #include "src/screens/LoginCanvas.h"
 #include "src/screens/TipPop.h"
 #include "src/services/ServiceConfig.h"
+#include "src/services/VersionManager.h"
+#include "src/core/ConstValue.h"
+#include "src/core/GameControl.h"
+#include "engine/ui/Image.h"
 #include "src/util/GameTool.h"
 
 namespace {
@@ -79,6 +83,15 @@ TEST_F(MenuTest, TheIntroShowsTheVersionThenBringsTheOverlayAndLetsGoOfTheScreen
   Seconds(1.2f);
   EXPECT_FALSE(animator->Enabled()) << "1.1 s after the intro's end";
   EXPECT_FALSE(overlay->tipRoot->GetNode()->ActiveSelf()) << "no newer version, no tip";
+
+  // With a newer version reported, the intro's end says so.
+  VersionManager::HasNew = true;
+  SceneManager::LoadSceneNow(1);
+  Seconds(1.1f);
+  VersionManager::HasNew = false;
+  EXPECT_TRUE(overlay->tipRoot->GetNode()->ActiveSelf());
+  EXPECT_EQ(Text(overlay->tipLabel), GameTool::GetLanguage(85));
+  EXPECT_EQ(overlay->tipImage->GetSprite(), GameControl::Instance->GetSprite(ConstValue::SPRITE_SETTING));
 }
 
 TEST_F(MenuTest, QuitAsksFirstDecliningChangesNothingAndLeavingLeavesTheSaveWhole) {
@@ -129,10 +142,10 @@ TEST_F(MenuTest, AChosenModeClosesTheScreenBlocksEveryOtherButtonAndStartsThatRu
 }
 
 TEST_F(MenuTest, AnAdvertThatBecomesReadyBringsTheLootBoxIn) {
+  StartAtMenu(Save("PLAYCOUNT0,1\n"));
   TestAdverts* ads = InstallAdverts(false);
   DailyData::LootCount = 3;
   DailyData::NextLootTime = DailyData::GetSecond() - 5;
-  StartAtMenu(Save("PLAYCOUNT0,1\n"));
   Seconds(1.2f);
   EXPECT_FALSE(overlay->lootRoot->GetNode()->ActiveSelf()) << "no advert, no box";
   ads->ready = true;

@@ -15,6 +15,7 @@
 #include "src/field/GameCanvas.h"
 #include "src/progress/LanguageData.h"
 #include "src/screens/SettingCanvas.h"
+#include "src/services/Analytics.h"
 #include "src/util/GameTool.h"
 
 namespace {
@@ -191,8 +192,13 @@ TEST_F(SettingTest, InTheMenuItNeitherPausesNorOffersTheRunButtonsAndLeavesTrack
   EXPECT_FLOAT_EQ(alpha("Clock"), 0);
   Seconds(1);
   EXPECT_FLOAT_EQ(alpha("Clock"), 1);
+  // Anonymous statistics are switched off and stay off.
+  ASSERT_TRUE(Analytics::IsEnabled());
+  Press(Row("Statistics", "Root/Toggle"));
+  EXPECT_FALSE(Analytics::IsEnabled());
   Close();
   EXPECT_TRUE(tracked->IsPaused()) << "outside a run closing does not resume them";
+  EXPECT_TRUE(FileHas(std::string(Analytics::SAVE_ENABLED) + ",0")) << FileText();
 }
 
 TEST_F(SettingTest, DuringARunItPausesShowsTheModesHelpAndResumesBehindTheCountdown) {
@@ -211,8 +217,8 @@ TEST_F(SettingTest, DuringARunItPausesShowsTheModesHelpAndResumesBehindTheCountd
   Seconds(1.2f);
   Press(panel + "Grid/Help");
   Seconds(0.5f);
-  EXPECT_TRUE(Shown(panel + "Help/Pages/Timed"));
-  EXPECT_FALSE(Shown(panel + "Help/Pages/Classic"));
+  EXPECT_TRUE(Shown(std::string(GAME_SETTING) + "/Help/Pages/Timed"));
+  EXPECT_FALSE(Shown(std::string(GAME_SETTING) + "/Help/Pages/Classic"));
   engine::UiNavigation::Back();  // the help page first
   Seconds(0.4f);
   EXPECT_TRUE(setting->view->IsShown());

@@ -75,8 +75,8 @@ TEST_P(TextFitTest, EveryLabelOfTheFirstRunTheMenuAndTheSettingsFitsItsBox) {
   Check(view);
   for (const char* row : {"Help", "Menu"}) CheckShown(view + "/Grid/" + row);
   for (const char* preview : {"1", "2", "3", "4"}) CheckShown(view + "/Previews/" + preview);
-  Find(view + "/Help")->GetComponent<engine::View>()->Show(true);
-  for (const char* page : {"Classic", "Timed"}) CheckShown(view + "/Help/Pages/" + page);
+  Find("Popups/Setting/Help")->GetComponent<engine::View>()->Show(true);
+  for (const char* page : {"Classic", "Timed"}) CheckShown(std::string("Popups/Setting/Help/Pages/") + page);
 
   std::string all;
   for (auto& m : misfits) all += "\n  " + m;

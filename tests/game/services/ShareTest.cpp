@@ -114,7 +114,8 @@ TEST_F(ShareTest, ThePanelOpensThePictureOrItsFolderOrSavesACopyToThePictures) {
   // Closed by its button (the back key would do the same): gone, and the menu is usable again.
   ASSERT_EQ(UiDriver::Click(root + "Close"), "");
   ASSERT_TRUE(StepUntil([] { return SharePanel::Current() == nullptr; }));
-  EXPECT_EQ(UiDriver::Click("Canvas/Classic"), "");
+  engine::App::Step(60);  // the menu's intro has brought its buttons in
+  EXPECT_EQ(UiDriver::Click("Canvas/Menu/Classic"), "");
 }
 
 }  // namespace
