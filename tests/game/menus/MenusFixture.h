@@ -40,7 +40,6 @@ class MenusTest : public ScreensTest {
   // mixer.
   void Restart() {
     engine::App::Reset();
-    ResetHolders();
     engine::SoundManager::SetParameter("MusicVolume", 0);
     engine::SoundManager::SetParameter("AudioVolume", 0);
     engine::AssetLoader::LoadBuildList(engine::AssetLoader::Path("scenes/build.json"));
