@@ -11,6 +11,7 @@
 #include "engine/render/Animator.h"
 #include "engine/render/Sprite.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/RectTransform.h"
@@ -114,6 +115,8 @@ void MessageCanvas::Fields(engine::FieldVisitor& f) {
   f("buttonRoot", buttonRoot);
   f("storeNew", storeNew);
   f("shopTip", shopTip);
+  f("piecesGroup", piecesGroup);
+  f("balanceCanvas", balanceCanvas);
 }
 
 void MessageCanvas::Awake() {
@@ -148,7 +151,7 @@ void MessageCanvas::Update() {
   if (engine::Time::FrameCount % LOOT_CHECK_FRAMES == 0) RefreshLoot();
   // While a pop-up is up nothing else can be pressed: the overlay's buttons let touches through
   // to the pop-up's backdrop.
-  if (auto* group = GetComponent<engine::CanvasGroup>()) group->blocksRaycasts = engine::UiNavigation::PopupCount() == 0;
+  if (piecesGroup) piecesGroup->blocksRaycasts = engine::UiNavigation::PopupCount() == 0;
 }
 
 void MessageCanvas::OnDestroy() {
@@ -278,6 +281,7 @@ void MessageCanvas::ShowRes() {
 void MessageCanvas::ShowResTemp(bool b) {
   if (!resRoot) return;
   Node* node = resRoot->GetNode();
+  if (balanceCanvas) balanceCanvas->sortOrder = b ? BALANCE_OVER_POPUPS : PIECES_ORDER;
   if (!b) {
     node->SetActive(saveOpen);
     return;
@@ -366,6 +370,11 @@ void MessageCanvas::ShowTaskProgress(TaskEntity* taskE) {
   UiTweens::Fade(taskProgress, 0, 0.2f).SetDelay(1.8f).SetId(TASK_PROGRESS_TAG).OnComplete([toast] {
     if (Node* n = toast.Get()) n->SetActive(false);
   });
+}
+
+void MessageCanvas::HideTaskProgress() {
+  Tweens::Kill(TASK_PROGRESS_TAG);
+  ScriptHelper::SetActive(taskProgress, false);
 }
 
 // ---------------------------------------------------------------------------------------------

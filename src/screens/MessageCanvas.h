@@ -7,6 +7,7 @@
 namespace engine {
 class Animator;
 class Button;
+class Canvas;
 class CanvasGroup;
 class Image;
 class Text;
@@ -57,6 +58,10 @@ class MessageCanvas : public engine::Component {
   engine::Node* buttonRoot = nullptr;  // the row of screen buttons
   engine::Node* storeNew = nullptr;    // badge on the store button
   engine::CanvasGroup* shopTip = nullptr;
+  // The pieces that sit with the screens: a pop-up comes above them and they let its touches be.
+  engine::CanvasGroup* piecesGroup = nullptr;
+  // The balance's own canvas: with the pieces, or above the pop-ups while one is up.
+  engine::Canvas* balanceCanvas = nullptr;
 
   // The balance the display last settled on: where the next count starts.
   int saveDiamond = 0;
@@ -82,6 +87,8 @@ class MessageCanvas : public engine::Component {
   void ShowTask();
   void TaskNew();
   void ShowTaskProgress(TaskEntity* taskE);
+  // The toast goes at once (a screen that takes over the place it shows in).
+  void HideTaskProgress();
 
   void ShowButton();
   void HideButton();
@@ -99,6 +106,11 @@ class MessageCanvas : public engine::Component {
   static constexpr float TASK_FROM_X = 820;
   static constexpr float TASK_TO_X = 560;
   static constexpr float TASK_Y = 720;
+
+  // Sort orders of the overlay's canvases: above the screens (the HUD is at 10), below their
+  // pop-ups; the balance goes above the pop-ups too while one is up.
+  static constexpr int PIECES_ORDER = 100;
+  static constexpr int BALANCE_OVER_POPUPS = 1000;
 
  private:
   // The rows of the task panel: today's tasks, their counts and marks, in the chosen language.

@@ -118,6 +118,8 @@ void ResultCanvas::Show() {
   DailyData::Save();
   Refresh();
   ScriptHelper::SetActive(shareRoot, false);
+  // The toast of a task counted by the run's end would cover the score; the task panel follows.
+  if (MessageCanvas* m = MessageCanvas::Instance) m->HideTaskProgress();
   paid_ = false;
   // The score and the score's diamonds count up while the screen comes in.
   CountUp(scoreLabel, "", GameData::Score);

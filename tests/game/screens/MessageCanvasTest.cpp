@@ -42,7 +42,7 @@ class MessageCanvasTest : public ScreensTest {
 TEST_F(MessageCanvasTest, OneOverlayAboveEveryScreenOutlivesLoadsAndEveryLoadHidesAllOfIt) {
   StartInRun();
   EXPECT_EQ(overlay->GetNode()->GetScene(), &SceneManager::Persistent());
-  EXPECT_GT(overlay->GetComponent<engine::Canvas>()->sortOrder, 10) << "above the HUD's canvas";
+  EXPECT_GT(overlay->piecesGroup->GetComponent<engine::Canvas>()->sortOrder, 10) << "above the HUD's canvas";
   // The first overlay stays; another copy goes at once.
   engine::Weak<Node> copy = Node::Create("Message");
   copy->AddComponent<MessageCanvas>();
@@ -246,7 +246,7 @@ TEST_F(MessageCanvasTest, ScreenButtonsShowOnlyForScreensThatAnswerAndTheStoreBa
     const std::string event = b->GetComponent<ScreenButton>()->eventName;
     EXPECT_EQ(b->ActiveSelf(), engine::UiEvents::ListenerCount(event) > 0) << b->Name();
   }
-  ASSERT_EQ(UiDriver::Click("Message/Buttons/Setting"), "");
+  ASSERT_EQ(UiDriver::Click("Message/Pieces/Buttons/Setting"), "");
   EXPECT_EQ(opened, 1);
   engine::UiEvents::RemoveListener(listener);
 
@@ -273,14 +273,16 @@ TEST_F(MessageCanvasTest, TheLootOfferPaysItsBoxesAndTheBalanceIsUpWhileThePopUp
   Node* balance = overlay->resRoot->GetNode();
   ASSERT_FALSE(balance->ActiveSelf());
 
-  ASSERT_EQ(UiDriver::Click("Message/Loot"), "");
+  ASSERT_EQ(UiDriver::Click("Message/Pieces/Loot"), "");
   TipPop* pop = TipPop::Instance;
   Seconds(0.5f);
   ASSERT_TRUE(pop->tipPop->IsShown());
   EXPECT_EQ(Text(pop->titleLabel), GameTool::GetLanguage(39));
   EXPECT_TRUE(balance->ActiveSelf()) << "the balance shows above the offer";
+  auto* popCanvas = engine::RectTransform::Of(pop->tipPop->GetNode())->GetCanvas();
+  EXPECT_GT(overlay->balanceCanvas->sortOrder, popCanvas->sortOrder);
   EXPECT_EQ(Text(overlay->diamondLabel), "10");
-  EXPECT_NE(UiDriver::Click("Message/Loot"), "") << "nothing but the offer can be pressed while it is up";
+  EXPECT_NE(UiDriver::Click("Message/Pieces/Loot"), "") << "nothing but the offer can be pressed while it is up";
   ASSERT_EQ(UiDriver::Click(pop->getButton, "get"), "");
   EXPECT_EQ(StoreData::Diamond, 60);
   EXPECT_EQ(DailyData::LootCount, 4);
@@ -288,12 +290,13 @@ TEST_F(MessageCanvasTest, TheLootOfferPaysItsBoxesAndTheBalanceIsUpWhileThePopUp
   Seconds(1.2f);
   EXPECT_FALSE(pop->tipPop->IsVisible());
   EXPECT_FALSE(balance->ActiveSelf()) << "back to how the screen had it";
+  EXPECT_EQ(overlay->balanceCanvas->sortOrder, MessageCanvas::PIECES_ORDER);
   EXPECT_EQ(Text(overlay->diamondLabel), "60");
 
   // The doubled box: paid when the advert calls back.
   DailyData::NextLootTime = DailyData::GetSecond() - 1;
   Step(10);
-  ASSERT_EQ(UiDriver::Click("Message/Loot"), "");
+  ASSERT_EQ(UiDriver::Click("Message/Pieces/Loot"), "");
   Seconds(0.5f);
   ASSERT_EQ(UiDriver::Click(pop->doubleButton, "double"), "");
   EXPECT_EQ(ads->shown, 1);

@@ -64,8 +64,10 @@ TEST_F(ResultCanvasTest, TheRewardIsTheScoresDiamondsOrTheMultiplierTimesThemUpT
 // A run played, ended by the run controller, paid; again from the screen, a second end; the menu.
 TEST_F(ResultCanvasTest, ARunsEndOpensTheScreenWhichPaysThenAgainAndMenuBothLeadOn) {
   StartInRun();
+  overlay->ShowTaskProgress(DailyData::taskList.front().get());  // a count at the run's end
   EndRun(1234);
   ResultCanvas* r = ResultCanvas::Instance;
+  EXPECT_FALSE(Shown("Message/Pieces/TaskProgress")) << "the screen takes the place of the run's toasts";
   EXPECT_EQ(GameData::State, GameState::GameOver);
   EXPECT_FLOAT_EQ(Pitch(), ResultCanvas::PITCH_RESULT);
   EXPECT_EQ(StoreData::Diamond, 10 + 12);
@@ -81,9 +83,9 @@ TEST_F(ResultCanvasTest, ARunsEndOpensTheScreenWhichPaysThenAgainAndMenuBothLead
   EXPECT_EQ(Text(r->scoreLabel), "1234");
   EXPECT_EQ(Text(r->diamondLabel), "+12");
   // The overlay: the balance on the new balance, then today's tasks and the screen buttons.
-  EXPECT_TRUE(Shown("Message/Res"));
+  EXPECT_TRUE(Shown("Message/Balance/Res"));
   EXPECT_EQ(Text(overlay->diamondLabel), "22");
-  EXPECT_TRUE(Shown("Message/Task"));
+  EXPECT_TRUE(Shown("Message/Pieces/Task"));
   EXPECT_TRUE(overlay->buttonRoot->ActiveSelf());
   // The back key leaves the screen up: the run is over, there is nothing to go back to.
   engine::UiNavigation::Back();
@@ -95,8 +97,8 @@ TEST_F(ResultCanvasTest, ARunsEndOpensTheScreenWhichPaysThenAgainAndMenuBothLead
   EXPECT_EQ(GameData::Score, 0);
   EXPECT_FLOAT_EQ(Pitch(), 1);
   EXPECT_EQ(PlayControl::saveTexture, nullptr);
-  EXPECT_FALSE(Shown("Message/Res"));
-  EXPECT_FALSE(Shown("Message/Task"));
+  EXPECT_FALSE(Shown("Message/Balance/Res"));
+  EXPECT_FALSE(Shown("Message/Pieces/Task"));
   Seconds(1.5f);
   EXPECT_FALSE(View()->IsVisible());
 
@@ -109,7 +111,7 @@ TEST_F(ResultCanvasTest, ARunsEndOpensTheScreenWhichPaysThenAgainAndMenuBothLead
   EXPECT_EQ(Text(r->rankLabel), "X");
   EXPECT_EQ(Text(r->diamondLabel), "+0");
   EXPECT_EQ(StoreData::Diamond, 22);
-  EXPECT_TRUE(Shown("Message/Res"));
+  EXPECT_TRUE(Shown("Message/Balance/Res"));
 
   ASSERT_EQ(UiDriver::Click("HUD/Result/Buttons/Menu"), "");
   EXPECT_FLOAT_EQ(Pitch(), 1);
@@ -211,8 +213,8 @@ TEST_F(ResultCanvasTest, TheLootBoxComesWithTheScreenAndItsOfferOpensAboveIt) {
   DailyData::NextLootTime = DailyData::GetSecond() - 1;
   EndRun(0);
   Seconds(0.6f);
-  ASSERT_TRUE(Shown("Message/Loot"));
-  ASSERT_EQ(UiDriver::Click("Message/Loot"), "");
+  ASSERT_TRUE(Shown("Message/Pieces/Loot"));
+  ASSERT_EQ(UiDriver::Click("Message/Pieces/Loot"), "");
   Seconds(0.5f);
   ASSERT_EQ(UiDriver::Click(TipPop::Instance->getButton, "get"), "") << "the offer is in front of the screen";
   EXPECT_EQ(StoreData::Diamond, 60);
@@ -229,7 +231,7 @@ TEST_F(ResultCanvasTest, ATaskCompletedInTheRunIsPaidOnTheResultScreen) {
   Seconds(1.1f);
   EXPECT_EQ(task->state, TaskState::Finish);
   EXPECT_EQ(StoreData::Diamond, 40);
-  EXPECT_TRUE(Shown("Message/Tip"));
+  EXPECT_TRUE(Shown("Message/Pieces/Tip"));
   EXPECT_EQ(Text(overlay->tipLabel), GameTool::GetLanguage(72) + "\n" + GameTool::GetLanguage(task->data->about));
 }
 
@@ -247,7 +249,7 @@ TEST_F(ResultCanvasTest, ShareShowsTheRunsPictureOnThePanelAndHandsThePanelToThe
   EXPECT_TRUE(r->shareRoot->ActiveSelf());
   ASSERT_NE(r->shareTexture->GetSprite(), nullptr);
   EXPECT_EQ(r->shareTexture->GetSprite()->rect.w, PlayControl::saveTexture->w);
-  EXPECT_FALSE(Shown("Message/Res")) << "nothing of the overlay in front of the panel";
+  EXPECT_FALSE(Shown("Message/Balance/Res")) << "nothing of the overlay in front of the panel";
   Step(2);
   // The panel as drawn, in the cache folder, shown by the platform's share sheet.
   const std::string path = SDKManager::SharedImagePath();
@@ -260,7 +262,7 @@ TEST_F(ResultCanvasTest, ShareShowsTheRunsPictureOnThePanelAndHandsThePanelToThe
   Step(2);
   ASSERT_EQ(UiDriver::Click("HUD/Result/Share/Card/Close"), "");
   EXPECT_FALSE(r->shareRoot->ActiveSelf());
-  EXPECT_TRUE(Shown("Message/Res"));
+  EXPECT_TRUE(Shown("Message/Balance/Res"));
   if (old)
     ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
   else
