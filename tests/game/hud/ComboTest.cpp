@@ -33,33 +33,32 @@ class ComboTest : public HudTest {
   int Label(const engine::Text* t) const { return t->GetText().empty() ? -1 : std::stoi(t->GetText()); }
 };
 
-TEST_F(ComboTest, StrikeSpacingDecidesTheComboPointsAndTheGradeFollows) {
-  struct Case {
-    const char* name;
-    int frames;
-    std::vector<float> combo;  // after each strike
-    size_t gradeD;             // the strike (1-based) that reaches D
-  };
-  const Case cases[] = {
-      {"slow", SLOW, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 11},
-      {"rapid", RAPID, {1, 2.4f, 4.2f, 6.4f, 9.0f, 12.0f}, 6},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Load(GameMode::Classic);
-    EnemyEntity* e = Enemy();
-    for (size_t i = 0; i < c.combo.size(); ++i) {
-      if (i > 0) Step(c.frames);
-      Strike(e);
-      EXPECT_NEAR(GameData::Combo, c.combo[i], 1e-4) << "strike " << i + 1;
-      EXPECT_EQ(hud->comboLv, i + 1 < c.gradeD ? "E" : "D") << "strike " << i + 1;
-    }
-    EXPECT_EQ(hud->comboText1->GetText(), "D");
-    EXPECT_EQ(hud->comboAdd->GetText(), "x1.2");
-    TearDown();
-    SetUp();
+struct SpacingCase {
+  const char* name;
+  int frames;
+  std::vector<float> combo;  // after each strike
+  size_t gradeD;             // the strike (1-based) that reaches D
+};
+class ComboSpacingTest : public ComboTest, public ::testing::WithParamInterface<SpacingCase> {};
+
+TEST_P(ComboSpacingTest, StrikeSpacingDecidesTheComboPointsAndTheGradeFollows) {
+  const SpacingCase& c = GetParam();
+  Load(GameMode::Classic);
+  EnemyEntity* e = Enemy();
+  for (size_t i = 0; i < c.combo.size(); ++i) {
+    if (i > 0) Step(c.frames);
+    Strike(e);
+    EXPECT_NEAR(GameData::Combo, c.combo[i], 1e-4) << "strike " << i + 1;
+    EXPECT_EQ(hud->comboLv, i + 1 < c.gradeD ? "E" : "D") << "strike " << i + 1;
   }
+  EXPECT_EQ(hud->comboText1->GetText(), "D");
+  EXPECT_EQ(hud->comboAdd->GetText(), "x1.2");
 }
+
+INSTANTIATE_TEST_SUITE_P(Spacing, ComboSpacingTest,
+                         ::testing::Values(SpacingCase{"slow", SLOW, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, 11},
+                                           SpacingCase{"rapid", RAPID, {1, 2.4f, 4.2f, 6.4f, 9.0f, 12.0f}, 6}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ComboTest, AStrikeGainsAtMostOneGrade) {
   Load(GameMode::Classic);
@@ -119,83 +118,86 @@ TEST_F(ComboTest, AChainAtGradeSBanksThreeTimesItsPointsCountingUp) {
   EXPECT_EQ(hud->totalScoreLabel->GetText(), "600");
 }
 
-TEST_F(ComboTest, CritLevelsSetTheChanceOfDoublePoints) {
-  struct Case {
-    int crit;
-    int strikes;
-    int minCrits, maxCrits;
-  };
-  // A level of c gives c - 1 chances in 100.
-  const Case cases[] = {{0, 200, 0, 0}, {1, 200, 0, 0}, {11, 400, 20, 60}, {101, 50, 50, 50}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.crit);
-    StoreData::Crit = c.crit;
-    Load(GameMode::Classic);
-    EnemyEntity* e = Enemy();
-    int crits = 0;
-    for (int i = 0; i < c.strikes; ++i) {
-      int before = GameData::CacheScore;
-      Strike(e);
-      int gained = GameData::CacheScore - before;
-      ASSERT_TRUE(gained == 10 || gained == 20) << gained;
-      if (gained == 20) ++crits;
-      // The pop-up over the enemy tells a critical strike apart.
-      engine::Node* popup = hud->showScoreRoot->Child(hud->showScoreRoot->ChildCount() - 1);
-      ASSERT_EQ(popup->Name(), "Score");
-      auto* value = popup->FindChild("Value")->GetComponent<engine::Text>();
-      EXPECT_EQ(value->GetText(), gained == 20 ? "+20" : "+10");
-      EXPECT_EQ(popup->FindChild("Crit")->ActiveSelf(), gained == 20);
-      EXPECT_EQ(value->gradient, gained == 20);
-      EXPECT_EQ(value->GetColor(), gained == 20 ? Color::From255(255, 248, 158, 240) : Color::From255(255, 255, 255, 240));
-    }
-    EXPECT_GE(crits, c.minCrits);
-    EXPECT_LE(crits, c.maxCrits);
-    TearDown();
-    SetUp();
+struct CritCase {
+  int crit;
+  int strikes;
+  int minCrits, maxCrits;
+};
+class ComboCritTest : public ComboTest, public ::testing::WithParamInterface<CritCase> {};
+
+TEST_P(ComboCritTest, CritLevelsSetTheChanceOfDoublePoints) {
+  const CritCase& c = GetParam();
+  StoreData::Crit = c.crit;
+  Load(GameMode::Classic);
+  EnemyEntity* e = Enemy();
+  int crits = 0;
+  for (int i = 0; i < c.strikes; ++i) {
+    int before = GameData::CacheScore;
+    Strike(e);
+    int gained = GameData::CacheScore - before;
+    ASSERT_TRUE(gained == 10 || gained == 20) << gained;
+    if (gained == 20) ++crits;
+    // The pop-up over the enemy tells a critical strike apart.
+    engine::Node* popup = hud->showScoreRoot->Child(hud->showScoreRoot->ChildCount() - 1);
+    ASSERT_EQ(popup->Name(), "Score");
+    auto* value = popup->FindChild("Value")->GetComponent<engine::Text>();
+    EXPECT_EQ(value->GetText(), gained == 20 ? "+20" : "+10");
+    EXPECT_EQ(popup->FindChild("Crit")->ActiveSelf(), gained == 20);
+    EXPECT_EQ(value->gradient, gained == 20);
+    EXPECT_EQ(value->GetColor(), gained == 20 ? Color::From255(255, 248, 158, 240) : Color::From255(255, 255, 255, 240));
+  }
+  EXPECT_GE(crits, c.minCrits);
+  EXPECT_LE(crits, c.maxCrits);
+}
+
+// A level of c gives c - 1 chances in 100.
+INSTANTIATE_TEST_SUITE_P(Levels, ComboCritTest,
+                         ::testing::Values(CritCase{0, 200, 0, 0}, CritCase{1, 200, 0, 0}, CritCase{11, 400, 20, 60},
+                                           CritCase{101, 50, 50, 50}),
+                         [](const auto& info) { return "crit" + std::to_string(info.param.crit); });
+
+class ComboModeTest : public ComboTest, public ::testing::WithParamInterface<GameMode> {};
+
+TEST_P(ComboModeTest, TimedGradesAddTimeAndTheFullComboHoldsTheCountdown) {
+  const GameMode mode = GetParam();
+  Load(mode);
+  Seconds(1);  // the level has begun: the clock and the countdown run
+  ASSERT_TRUE(pc->isBegin);
+  EnemyEntity* e = Enemy();
+  std::vector<float> bonuses;
+  for (int i = 0; i < 20; ++i) {  // twenty rapid strikes: 96, the full combo
+    if (i > 0) Step(RAPID);
+    float before = GameData::LastTime;
+    Strike(e);
+    if (GameData::LastTime != before) bonuses.push_back(std::round(GameData::LastTime - before));
+  }
+  EXPECT_TRUE(GameData::IsComboFull);
+  EXPECT_EQ(hud->comboAdd->GetText(), "x5");
+  EXPECT_EQ(hud->comboText1->GetText(), "S");
+  EXPECT_TRUE(hud->Effect_ComboFull->ActiveSelf());
+  if (mode == GameMode::Classic) {
+    EXPECT_TRUE(bonuses.empty());
+  } else {
+    EXPECT_EQ(bonuses, (std::vector<float>{3, 4, 5, 6, 8, 10}));
+    // Held while full, though the run clock goes on.
+    float held = GameData::LastTime, time = GameData::Time;
+    Seconds(1);
+    EXPECT_FLOAT_EQ(GameData::LastTime, held);
+    EXPECT_GT(GameData::Time, time + 0.9f);
+    // A hurt ends the combo (banking it at x5) and the countdown moves again.
+    EventManager::Do(GameEvent::Hurt);
+    EXPECT_FALSE(GameData::IsComboFull);
+    EXPECT_FALSE(hud->Effect_ComboFull->ActiveSelf());
+    EXPECT_EQ(GameData::Score, 1000);
+    float after = GameData::LastTime;
+    EXPECT_FLOAT_EQ(after, held - 5);
+    Seconds(1);
+    EXPECT_LT(GameData::LastTime, after - 0.9f);
   }
 }
 
-TEST_F(ComboTest, TimedGradesAddTimeAndTheFullComboHoldsTheCountdown) {
-  for (GameMode mode : {GameMode::Timed, GameMode::Classic}) {
-    SCOPED_TRACE(ToString(mode));
-    Load(mode);
-    Seconds(1);  // the level has begun: the clock and the countdown run
-    ASSERT_TRUE(pc->isBegin);
-    EnemyEntity* e = Enemy();
-    std::vector<float> bonuses;
-    for (int i = 0; i < 20; ++i) {  // twenty rapid strikes: 96, the full combo
-      if (i > 0) Step(RAPID);
-      float before = GameData::LastTime;
-      Strike(e);
-      if (GameData::LastTime != before) bonuses.push_back(std::round(GameData::LastTime - before));
-    }
-    EXPECT_TRUE(GameData::IsComboFull);
-    EXPECT_EQ(hud->comboAdd->GetText(), "x5");
-    EXPECT_EQ(hud->comboText1->GetText(), "S");
-    EXPECT_TRUE(hud->Effect_ComboFull->ActiveSelf());
-    if (mode == GameMode::Classic) {
-      EXPECT_TRUE(bonuses.empty());
-    } else {
-      EXPECT_EQ(bonuses, (std::vector<float>{3, 4, 5, 6, 8, 10}));
-      // Held while full, though the run clock goes on.
-      float held = GameData::LastTime, time = GameData::Time;
-      Seconds(1);
-      EXPECT_FLOAT_EQ(GameData::LastTime, held);
-      EXPECT_GT(GameData::Time, time + 0.9f);
-      // A hurt ends the combo (banking it at x5) and the countdown moves again.
-      EventManager::Do(GameEvent::Hurt);
-      EXPECT_FALSE(GameData::IsComboFull);
-      EXPECT_FALSE(hud->Effect_ComboFull->ActiveSelf());
-      EXPECT_EQ(GameData::Score, 1000);
-      float after = GameData::LastTime;
-      EXPECT_FLOAT_EQ(after, held - 5);
-      Seconds(1);
-      EXPECT_LT(GameData::LastTime, after - 0.9f);
-    }
-    TearDown();
-    SetUp();
-  }
-}
+INSTANTIATE_TEST_SUITE_P(Modes, ComboModeTest, ::testing::Values(GameMode::Timed, GameMode::Classic),
+                         [](const auto& info) { return std::string(ToString(info.param)); });
 
 TEST_F(ComboTest, TheWindowFadesThePanelForItsLastThreeSeconds) {
   Load(GameMode::Classic);
@@ -235,12 +237,16 @@ TEST_F(ComboTest, TheRapidBonusOutlivesAChainEndedByAHurt) {
   EXPECT_FLOAT_EQ(hud->comboCG->alpha, 1);
 }
 
-TEST_F(ComboTest, TheLiveRankCountsTheOpenChainAtItsMultiplier) {
-  auto rank = [](std::vector<int> scores) {
+class LiveRankTest : public ComboTest {
+ protected:
+  static void Rank(std::vector<int> scores) {
     RankData::localClassic.clear();
     for (int s : scores) RankData::localClassic.push_back({"", "P1", "2026/1/1 0:00:00", s, 10});
-  };
-  rank({500, 300, 100});
+  }
+};
+
+TEST_F(LiveRankTest, TheLiveRankPlacesTheRunAmongTheStoredOnes) {
+  Rank({500, 300, 100});
   Load(GameMode::Classic);
   EXPECT_EQ(hud->rankLabel->GetText(), "4");
   EXPECT_FALSE(hud->newRecord->ActiveSelf());
@@ -255,11 +261,11 @@ TEST_F(ComboTest, TheLiveRankCountsTheOpenChainAtItsMultiplier) {
     EXPECT_EQ(hud->rankLabel->GetText(), c.rank) << c.score;
   }
   EXPECT_TRUE(hud->newRecord->ActiveSelf());  // the rank changed
+}
 
-  // Strikes move it: the chain counts at its multiplier before it is banked.
-  TearDown();
-  SetUp();
-  rank({25, 15, 5});
+// Strikes move it: the chain counts at its multiplier before it is banked.
+TEST_F(LiveRankTest, TheLiveRankCountsTheOpenChainAtItsMultiplier) {
+  Rank({25, 15, 5});
   Load(GameMode::Classic);
   EnemyEntity* e = Enemy();
   Strike(e);
@@ -268,10 +274,10 @@ TEST_F(ComboTest, TheLiveRankCountsTheOpenChainAtItsMultiplier) {
   Strike(e);
   EXPECT_EQ(hud->rankLabel->GetText(), "2");
   EXPECT_TRUE(hud->newRecord->ActiveSelf());
+}
 
-  TearDown();
-  SetUp();
-  rank({});
+TEST_F(LiveRankTest, AnEmptyRankingPutsTheFirstStrikeFirst) {
+  Rank({});
   Load(GameMode::Classic);
   Strike(Enemy());
   EXPECT_EQ(hud->rankLabel->GetText(), "1");

@@ -34,39 +34,42 @@ using engine::Node;
 bool Shows(const Node* n) { return n && n->ActiveSelf(); }
 std::string TextOf(const engine::Text* t) { return t ? t->GetText() : "<none>"; }
 
-TEST_F(HudTest, TheRunStartsFromTheHudInEitherMode) {
-  struct Case {
-    GameMode mode;
-    bool lives, countdown;
-    const char* lastTime;
-  };
-  for (const Case& c : {Case{GameMode::Classic, true, false, ""}, Case{GameMode::Timed, false, true, "60.0"}}) {
-    SCOPED_TRACE(ToString(c.mode));
-    Load(c.mode);
-    EXPECT_EQ(GameData::State, GameState::Game);
-    EXPECT_FALSE(GameData::IsPause);
-    // The field's extent comes from the two markers, inside the camera's view and in order.
-    EXPECT_FLOAT_EQ(GameData::PosYMin, hud->down->Position().y);
-    EXPECT_FLOAT_EQ(GameData::PosYMax, hud->up->Position().y);
-    EXPECT_GT(GameData::PosYMin, -5.0f);
-    EXPECT_LT(GameData::PosYMax, 5.0f);
-    EXPECT_GT(GameData::PosYMax - GameData::PosYMin, 6.0f);
-    EXPECT_EQ(Shows(hud->hpRoot), c.lives);
-    EXPECT_EQ(Shows(hud->lastTimeLabel->GetNode()), c.countdown);
-    if (c.countdown) {
-      EXPECT_EQ(TextOf(hud->lastTimeLabel), c.lastTime);
-    }
-    EXPECT_FALSE(Shows(hud->mask));
-    EXPECT_FALSE(Shows(hud->taskRoot));
-    EXPECT_FALSE(Shows(hud->timeEnd));
-    EXPECT_EQ(TextOf(hud->totalScoreLabel), "0");
-    EXPECT_EQ(TextOf(hud->rankLabel), "1");
-    EXPECT_EQ(hud->comboCG->alpha, 0);
-    EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
-    TearDown();
-    SetUp();
+struct StartCase {
+  GameMode mode;
+  bool lives, countdown;
+  const char* lastTime;
+};
+class HudStartTest : public HudTest, public ::testing::WithParamInterface<StartCase> {};
+
+TEST_P(HudStartTest, TheRunStartsFromTheHudInEitherMode) {
+  const StartCase& c = GetParam();
+  Load(c.mode);
+  EXPECT_EQ(GameData::State, GameState::Game);
+  EXPECT_FALSE(GameData::IsPause);
+  // The field's extent comes from the two markers, inside the camera's view and in order.
+  EXPECT_FLOAT_EQ(GameData::PosYMin, hud->down->Position().y);
+  EXPECT_FLOAT_EQ(GameData::PosYMax, hud->up->Position().y);
+  EXPECT_GT(GameData::PosYMin, -5.0f);
+  EXPECT_LT(GameData::PosYMax, 5.0f);
+  EXPECT_GT(GameData::PosYMax - GameData::PosYMin, 6.0f);
+  EXPECT_EQ(Shows(hud->hpRoot), c.lives);
+  EXPECT_EQ(Shows(hud->lastTimeLabel->GetNode()), c.countdown);
+  if (c.countdown) {
+    EXPECT_EQ(TextOf(hud->lastTimeLabel), c.lastTime);
   }
+  EXPECT_FALSE(Shows(hud->mask));
+  EXPECT_FALSE(Shows(hud->taskRoot));
+  EXPECT_FALSE(Shows(hud->timeEnd));
+  EXPECT_EQ(TextOf(hud->totalScoreLabel), "0");
+  EXPECT_EQ(TextOf(hud->rankLabel), "1");
+  EXPECT_EQ(hud->comboCG->alpha, 0);
+  EXPECT_TRUE(errors.empty()) << (errors.empty() ? "" : errors.front());
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, HudStartTest,
+                         ::testing::Values(StartCase{GameMode::Classic, true, false, ""},
+                                           StartCase{GameMode::Timed, false, true, "60.0"}),
+                         [](const auto& info) { return std::string(ToString(info.param.mode)); });
 
 TEST_F(HudTest, LostLivesAnimateOnceAndRevivedLivesJustReappear) {
   Load(GameMode::Classic);

@@ -98,21 +98,23 @@ TEST_F(StateTest, ATimedStateCountsDownInTenthsAndTakesItsSlotAway) {
   EXPECT_EQ(se->timeLabel, nullptr);
 }
 
-TEST_F(StateTest, NoStateLosesTimeWhileTheGameIsPaused) {
-  for (bool scale : {true, false}) {
-    SCOPED_TRACE(scale ? "time scale 0" : "paused at full speed");
-    Load(GameMode::Classic);
-    StateEntity* se = Add(Def("Five", 5));
-    pc->Pause(true, scale);
-    Seconds(2);
-    EXPECT_FLOAT_EQ(se->lastTime, 5);
-    pc->Pause(false, true);
-    Seconds(1);
-    EXPECT_NEAR(se->lastTime, 4, 0.05f);
-    TearDown();
-    SetUp();
-  }
+class StatePauseTest : public StateTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(StatePauseTest, NoStateLosesTimeWhileTheGameIsPaused) {
+  const bool scale = GetParam();
+  Load(GameMode::Classic);
+  StateEntity* se = Add(Def("Five", 5));
+  pc->Pause(true, scale);
+  Seconds(2);
+  EXPECT_FLOAT_EQ(se->lastTime, 5);
+  pc->Pause(false, true);
+  Seconds(1);
+  EXPECT_NEAR(se->lastTime, 4, 0.05f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Pauses, StatePauseTest, ::testing::Bool(), [](const auto& info) {
+  return std::string(info.param ? "time_scale_0" : "paused_at_full_speed");
+});
 
 TEST_F(StateTest, UntimedStatesStackAndGoAtZeroLayers) {
   Load(GameMode::Classic);

@@ -108,38 +108,43 @@ TEST_F(TipPopTest, AnOfferShowsOnlyItsOwnButtonsWithOnlyItsOwnHandlers) {
   EXPECT_FALSE(View()->IsVisible());
 }
 
-TEST_F(TipPopTest, TheCostButtonWorksExactlyWhenTheBalanceCoversIt) {
-  struct Case {
-    int diamonds, cost;
-    bool payable;
-  };
-  for (Case c : {Case{50, 50, true}, Case{49, 50, false}, Case{51, 50, true}, Case{0, 0, true}}) {
-    SCOPED_TRACE(std::to_string(c.diamonds) + " for " + std::to_string(c.cost));
-    Begun();
-    int before = 0, now = 0;
-    // An earlier offer's handler stays on the button but cannot run while it is disabled.
-    StoreData::Diamond = 1000;
-    pop->Open("Earlier", "", "图标_礼物");
-    pop->AddCost(1, [&] { ++before; });
-    StoreData::Diamond = c.diamonds;
-    pop->Open("Offer", "", "图标_礼物");
-    pop->AddCost(c.cost, [&] { ++now; });
-    EXPECT_EQ(pop->costButton->GetNode()->FindChild("Text")->GetComponent<engine::Text>()->GetText(),
-              GameTool::GetLanguage(36, {std::to_string(c.cost)}));
-    EXPECT_TRUE(Shows(pop->costButton));
-    EXPECT_EQ(pop->costButton->IsInteractable(), c.payable);
-    Settle();
-    EXPECT_EQ(pop->costButton->Click(), c.payable);
-    EXPECT_EQ(now, c.payable ? 1 : 0);
-    EXPECT_EQ(before, 0);
-    // The pop-up takes nothing itself; the caller pays.
-    EXPECT_EQ(StoreData::Diamond, c.diamonds);
-    Settle();
-    EXPECT_EQ(View()->IsVisible(), !c.payable);
-    TearDown();
-    SetUp();
-  }
+struct CostCase {
+  int diamonds, cost;
+  bool payable;
+};
+class TipPopCostTest : public TipPopTest, public ::testing::WithParamInterface<CostCase> {};
+
+TEST_P(TipPopCostTest, TheCostButtonWorksExactlyWhenTheBalanceCoversIt) {
+  const CostCase c = GetParam();
+  Begun();
+  int before = 0, now = 0;
+  // An earlier offer's handler stays on the button but cannot run while it is disabled.
+  StoreData::Diamond = 1000;
+  pop->Open("Earlier", "", "图标_礼物");
+  pop->AddCost(1, [&] { ++before; });
+  StoreData::Diamond = c.diamonds;
+  pop->Open("Offer", "", "图标_礼物");
+  pop->AddCost(c.cost, [&] { ++now; });
+  EXPECT_EQ(pop->costButton->GetNode()->FindChild("Text")->GetComponent<engine::Text>()->GetText(),
+            GameTool::GetLanguage(36, {std::to_string(c.cost)}));
+  EXPECT_TRUE(Shows(pop->costButton));
+  EXPECT_EQ(pop->costButton->IsInteractable(), c.payable);
+  Settle();
+  EXPECT_EQ(pop->costButton->Click(), c.payable);
+  EXPECT_EQ(now, c.payable ? 1 : 0);
+  EXPECT_EQ(before, 0);
+  // The pop-up takes nothing itself; the caller pays.
+  EXPECT_EQ(StoreData::Diamond, c.diamonds);
+  Settle();
+  EXPECT_EQ(View()->IsVisible(), !c.payable);
 }
+
+INSTANTIATE_TEST_SUITE_P(Balances, TipPopCostTest,
+                         ::testing::Values(CostCase{50, 50, true}, CostCase{49, 50, false}, CostCase{51, 50, true},
+                                           CostCase{0, 0, true}),
+                         [](const auto& info) {
+                           return std::to_string(info.param.diamonds) + "_for_" + std::to_string(info.param.cost);
+                         });
 
 TEST_F(TipPopTest, AdvertButtonsWaitForAReadyAdvert) {
   Begun();

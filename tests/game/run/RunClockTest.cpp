@@ -54,64 +54,65 @@ class StepCounter : public engine::Component {
   void FixedUpdate() override { ++steps; }
 };
 
-TEST_F(ClockTest, HurtsCostALifeOrDoublingTimeAndTheLastOneEndsTheRun) {
-  struct Case {
-    GameMode mode;
-    std::vector<float> lost;  // lives or seconds after each hurt, from the start value
-    size_t endingHurt;        // 1-based
-  };
-  const Case cases[] = {
-      {GameMode::Classic, {1, 2, 3}, 3},
-      {GameMode::Timed, {5, 15, 35, 75}, 4},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToString(c.mode));
-    TearDown();
-    SetUp();
-    Begin(c.mode);
-    hpEvents = 0;
-    EventManager::Add(GameEvent::HP, &CountHp);
-    const float start = c.mode == GameMode::Classic ? float(GameData::Hp) : GameData::LastTime;
-    // All in one frame: the run ends at the hurt itself, not at the next fixed step.
-    for (size_t i = 0; i < c.lost.size(); ++i) {
-      EXPECT_FALSE(GameData::IsPause) << "hurt " << i + 1;
-      EventManager::Do(GameEvent::Hurt);
-      const float now = c.mode == GameMode::Classic ? float(GameData::Hp) : GameData::LastTime;
-      EXPECT_FLOAT_EQ(start - now, c.lost[i]) << "hurt " << i + 1;
-    }
-    EXPECT_TRUE(GameData::IsPause);
-    EXPECT_EQ(hpEvents, c.mode == GameMode::Classic ? 3 : 0);
-    if (c.mode == GameMode::Timed) {
-      EXPECT_EQ(GameData::hurtAddTime, -80);
-      EXPECT_EQ(hud->delTimeLable->GetText(), "-40s");
-    } else {
-      EXPECT_FALSE(hud->hpRoot->Find("0/L")->ActiveSelf());
-    }
-    // The run is over: further hurts change nothing.
-    const float lastTime = GameData::LastTime;
-    const int hp = GameData::Hp;
+struct HurtCase {
+  GameMode mode;
+  std::vector<float> lost;  // lives or seconds after each hurt, from the start value
+  size_t endingHurt;        // 1-based
+};
+const HurtCase HURT_CASES[] = {
+    {GameMode::Classic, {1, 2, 3}, 3},
+    {GameMode::Timed, {5, 15, 35, 75}, 4},
+};
+class ClockHurtTest : public ClockTest, public ::testing::WithParamInterface<HurtCase> {};
+
+TEST_P(ClockHurtTest, HurtsCostALifeOrDoublingTimeAndTheLastOneEndsTheRun) {
+  const HurtCase& c = GetParam();
+  Begin(c.mode);
+  hpEvents = 0;
+  EventManager::Add(GameEvent::HP, &CountHp);
+  const float start = c.mode == GameMode::Classic ? float(GameData::Hp) : GameData::LastTime;
+  // All in one frame: the run ends at the hurt itself, not at the next fixed step.
+  for (size_t i = 0; i < c.lost.size(); ++i) {
+    EXPECT_FALSE(GameData::IsPause) << "hurt " << i + 1;
     EventManager::Do(GameEvent::Hurt);
-    EXPECT_EQ(GameData::LastTime, lastTime);
-    EXPECT_EQ(GameData::Hp, hp);
+    const float now = c.mode == GameMode::Classic ? float(GameData::Hp) : GameData::LastTime;
+    EXPECT_FLOAT_EQ(start - now, c.lost[i]) << "hurt " << i + 1;
   }
+  EXPECT_TRUE(GameData::IsPause);
+  EXPECT_EQ(hpEvents, c.mode == GameMode::Classic ? 3 : 0);
+  if (c.mode == GameMode::Timed) {
+    EXPECT_EQ(GameData::hurtAddTime, -80);
+    EXPECT_EQ(hud->delTimeLable->GetText(), "-40s");
+  } else {
+    EXPECT_FALSE(hud->hpRoot->Find("0/L")->ActiveSelf());
+  }
+  // The run is over: further hurts change nothing.
+  const float lastTime = GameData::LastTime;
+  const int hp = GameData::Hp;
+  EventManager::Do(GameEvent::Hurt);
+  EXPECT_EQ(GameData::LastTime, lastTime);
+  EXPECT_EQ(GameData::Hp, hp);
 }
 
-TEST_F(ClockTest, AHurtWhileTheOfferIsOpenChangesNothing) {
-  for (GameMode mode : {GameMode::Classic, GameMode::Timed}) {
-    SCOPED_TRACE(ToString(mode));
-    TearDown();
-    SetUp();
-    Load(mode, true, 50);
-    Step(BEGIN_FRAMES);
-    ASSERT_TRUE(PopShown());
-    const int hp = GameData::Hp, hurtAddTime = GameData::hurtAddTime;
-    const float lastTime = GameData::LastTime;
-    EventManager::Do(GameEvent::Hurt);
-    EXPECT_EQ(GameData::Hp, hp);
-    EXPECT_EQ(GameData::LastTime, lastTime);
-    EXPECT_EQ(GameData::hurtAddTime, hurtAddTime);
-  }
+INSTANTIATE_TEST_SUITE_P(Cases, ClockHurtTest, ::testing::ValuesIn(HURT_CASES),
+                         [](const auto& info) { return std::string(ToString(info.param.mode)); });
+
+class ClockOfferTest : public ClockTest, public ::testing::WithParamInterface<GameMode> {};
+
+TEST_P(ClockOfferTest, AHurtWhileTheOfferIsOpenChangesNothing) {
+  Load(GetParam(), true, 50);
+  Step(BEGIN_FRAMES);
+  ASSERT_TRUE(PopShown());
+  const int hp = GameData::Hp, hurtAddTime = GameData::hurtAddTime;
+  const float lastTime = GameData::LastTime;
+  EventManager::Do(GameEvent::Hurt);
+  EXPECT_EQ(GameData::Hp, hp);
+  EXPECT_EQ(GameData::LastTime, lastTime);
+  EXPECT_EQ(GameData::hurtAddTime, hurtAddTime);
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ClockOfferTest, ::testing::Values(GameMode::Classic, GameMode::Timed),
+                         [](const auto& info) { return std::string(ToString(info.param)); });
 
 TEST_F(ClockTest, AFullComboHoldsTheCountdownButNotTheEndOfTheRun) {
   Begin(GameMode::Timed);

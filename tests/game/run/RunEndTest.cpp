@@ -32,6 +32,8 @@
 
 #include <SDL2/SDL.h>
 
+#include "tests/support/CaseName.h"
+
 namespace runtest {
 namespace {
 
@@ -129,88 +131,89 @@ class EndTest : public RunTest {
   Leaderboard board;
 };
 
-TEST_F(EndTest, TheRunEndStoresBestsCountsThePlayRanksAndUploads) {
-  struct Case {
-    const char* name;
-    GameMode mode;
-    int best;        // stored before the run
-    int score;
-    bool newBest;
-    float seconds;   // played before the end
-    float longest;   // stored before the run
-    bool newLongest;
-  };
-  const Case cases[] = {
-      {"a higher score", GameMode::Classic, 200, 300, true, 1, 5, false},
-      {"a tie is no new best", GameMode::Classic, 300, 300, false, 1, 0.5f, true},
-      {"score 0: counted, not ranked", GameMode::Classic, 0, 0, false, 0.5f, 9, false},
-      {"Timed keeps its own bests", GameMode::Timed, 50, 40, false, 2, 1.5f, true},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    board.Clear();
-    GameData::Mode = c.mode;
-    RankData::Init();  // the ten made-up entries, about 2000 down to 200
-    SaveManager::Save(SaveKey::BestScore(), c.best);
-    SaveManager::Save(SaveKey::LongTime(), c.longest);
-    SaveManager::Save(SaveKey::PlayCount(), 4);
-    std::vector<Detail> before = RankData::Local(c.mode);
-    GameData::NowRank = 3;  // a previous run's place is not carried over
-    Begin(c.mode);
-    ASSERT_EQ(GameData::BestScore, c.best);
-    ModeLevel()->End();  // no enemies: the clock alone decides the time
-    Seconds(c.seconds);
-    const float time = GameData::Time;
-    ASSERT_NEAR(time, c.seconds, 0.021f);
-    GameData::Score = c.score;
-    LoseRun();
-    ASSERT_TRUE(GameData::IsPause);
+struct RecordCase {
+  const char* name;
+  GameMode mode;
+  int best;        // stored before the run
+  int score;
+  bool newBest;
+  float seconds;   // played before the end
+  float longest;   // stored before the run
+  bool newLongest;
+};
+const RecordCase RECORD_CASES[] = {
+    {"a higher score", GameMode::Classic, 200, 300, true, 1, 5, false},
+    {"a tie is no new best", GameMode::Classic, 300, 300, false, 1, 0.5f, true},
+    {"score 0: counted, not ranked", GameMode::Classic, 0, 0, false, 0.5f, 9, false},
+    {"Timed keeps its own bests", GameMode::Timed, 50, 40, false, 2, 1.5f, true},
+};
+class EndRecordTest : public EndTest, public ::testing::WithParamInterface<RecordCase> {};
 
-    EXPECT_EQ(GameData::GapScore, c.score - c.best);
-    EXPECT_EQ(GameData::BestScore, c.newBest ? c.score : c.best);
-    EXPECT_EQ(Saved(SaveKey::BestScore()), c.newBest ? c.score : c.best);
-    EXPECT_FLOAT_EQ(GameData::LongTime, c.newLongest ? time : c.longest);
-    EXPECT_EQ(Saved(SaveKey::PlayCount()), 5);
-    // The level stopped spawning.
-    EXPECT_FALSE(ModeLevel()->GetNode()->ActiveSelf());
+TEST_P(EndRecordTest, TheRunEndStoresBestsCountsThePlayRanksAndUploads) {
+  const RecordCase& c = GetParam();
+  board.Clear();
+  GameData::Mode = c.mode;
+  RankData::Init();  // the ten made-up entries, about 2000 down to 200
+  SaveManager::Save(SaveKey::BestScore(), c.best);
+  SaveManager::Save(SaveKey::LongTime(), c.longest);
+  SaveManager::Save(SaveKey::PlayCount(), 4);
+  std::vector<Detail> before = RankData::Local(c.mode);
+  GameData::NowRank = 3;  // a previous run's place is not carried over
+  Begin(c.mode);
+  ASSERT_EQ(GameData::BestScore, c.best);
+  ModeLevel()->End();  // no enemies: the clock alone decides the time
+  Seconds(c.seconds);
+  const float time = GameData::Time;
+  ASSERT_NEAR(time, c.seconds, 0.021f);
+  GameData::Score = c.score;
+  LoseRun();
+  ASSERT_TRUE(GameData::IsPause);
 
-    const std::vector<Detail>& ranking = RankData::Local(c.mode);
-    if (c.score == 0) {
-      EXPECT_EQ(GameData::NowRank, 0);
-      EXPECT_EQ(ranking, before);
-    } else {
-      int higher = 0;
-      for (const Detail& d : before) higher += d.score > c.score;
-      EXPECT_EQ(GameData::NowRank, higher + 1);
-      ASSERT_EQ(ranking.size(), before.size() + 1);
-      EXPECT_EQ(ranking[size_t(higher)].score, c.score);
-      EXPECT_EQ(ranking[size_t(higher)].role, "P1");
-    }
+  EXPECT_EQ(GameData::GapScore, c.score - c.best);
+  EXPECT_EQ(GameData::BestScore, c.newBest ? c.score : c.best);
+  EXPECT_EQ(Saved(SaveKey::BestScore()), c.newBest ? c.score : c.best);
+  EXPECT_FLOAT_EQ(GameData::LongTime, c.newLongest ? time : c.longest);
+  EXPECT_EQ(Saved(SaveKey::PlayCount()), 5);
+  // The level stopped spawning.
+  EXPECT_FALSE(ModeLevel()->GetNode()->ActiveSelf());
 
-    // The save file on disk holds the results at once.
-    const std::string mode = std::to_string(int(c.mode));
-    EXPECT_TRUE(FileHas("PLAYCOUNT" + mode + ",5")) << FileText();
-    EXPECT_TRUE(FileHas("BESTSCORE" + mode + "," + std::to_string(c.newBest ? c.score : c.best)));
-    EXPECT_TRUE(FileHas("LONGTIME" + mode + "," + SaveManager::ToText(c.newLongest ? time : c.longest)));
-    std::string rankText;
-    SaveManager::Load(RankData::SAVENAME + mode, rankText);
-    EXPECT_TRUE(FileHas(RankData::SAVENAME + mode + "," + rankText));
+  const std::vector<Detail>& ranking = RankData::Local(c.mode);
+  if (c.score == 0) {
+    EXPECT_EQ(GameData::NowRank, 0);
+    EXPECT_EQ(ranking, before);
+  } else {
+    int higher = 0;
+    for (const Detail& d : before) higher += d.score > c.score;
+    EXPECT_EQ(GameData::NowRank, higher + 1);
+    ASSERT_EQ(ranking.size(), before.size() + 1);
+    EXPECT_EQ(ranking[size_t(higher)].score, c.score);
+    EXPECT_EQ(ranking[size_t(higher)].role, "P1");
+  }
 
-    // The leaderboard hears of every ranked run, with the values of the run's end (the server
-    // reads the path decoded).
-    if (c.score == 0) {
-      Seconds(0.5f);
-      EXPECT_TRUE(board.Paths().empty());
-    } else {
-      ASSERT_TRUE(StepUntil([&] { return !board.Paths().empty(); }));
-      const std::string& code = c.mode == GameMode::Timed ? TIMED_CODE : CLASSIC_CODE;
-      EXPECT_EQ(board.Paths(), (std::vector<std::string>{"/lb/" + code + "add/Tester@7/" + std::to_string(c.score) +
-                                                          "/" + std::to_string(int(time * 10)) + "/P1"}));
-    }
+  // The save file on disk holds the results at once.
+  const std::string mode = std::to_string(int(c.mode));
+  EXPECT_TRUE(FileHas("PLAYCOUNT" + mode + ",5")) << FileText();
+  EXPECT_TRUE(FileHas("BESTSCORE" + mode + "," + std::to_string(c.newBest ? c.score : c.best)));
+  EXPECT_TRUE(FileHas("LONGTIME" + mode + "," + SaveManager::ToText(c.newLongest ? time : c.longest)));
+  std::string rankText;
+  SaveManager::Load(RankData::SAVENAME + mode, rankText);
+  EXPECT_TRUE(FileHas(RankData::SAVENAME + mode + "," + rankText));
+
+  // The leaderboard hears of every ranked run, with the values of the run's end (the server
+  // reads the path decoded).
+  if (c.score == 0) {
+    Seconds(0.5f);
+    EXPECT_TRUE(board.Paths().empty());
+  } else {
+    ASSERT_TRUE(StepUntil([&] { return !board.Paths().empty(); }));
+    const std::string& code = c.mode == GameMode::Timed ? TIMED_CODE : CLASSIC_CODE;
+    EXPECT_EQ(board.Paths(), (std::vector<std::string>{"/lb/" + code + "add/Tester@7/" + std::to_string(c.score) +
+                                                        "/" + std::to_string(int(time * 10)) + "/P1"}));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndRecordTest, ::testing::ValuesIn(RECORD_CASES),
+                         [](const auto& info) { return testsupport::CaseName(info.param.name); });
 
 TEST_F(EndTest, AFailedUploadIsLoggedWithoutTheWriteCode) {
   board.SetFailing(true);
@@ -268,56 +271,57 @@ TEST_F(EndTest, ClassicEndsInSlowMotionThenOpensTheResult) {
   EXPECT_EQ(Time::FixedDeltaTime, pc->fixedDeltaTime);
 }
 
-TEST_F(EndTest, OneReviveARunPaidWithDiamonds) {
-  struct Case {
-    GameMode mode;
-    const std::string& icon;
-  };
-  const Case cases[] = {{GameMode::Classic, ConstValue::SPRITE_LIFE}, {GameMode::Timed, ConstValue::SPRITE_TIME}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(ToString(c.mode));
-    TearDown();
-    SetUp();
-    BeginWithDiamonds(c.mode, 50);
-    LoseRun();
-    ASSERT_TRUE(PopShown());
-    EXPECT_TRUE(PlayerData::revive);
-    EXPECT_TRUE(GameData::IsPause);
-    EXPECT_EQ(Time::TimeScale, 0);
-    EXPECT_EQ(pop->titleLabel->GetText(), GameTool::GetLanguage(9));
-    ASSERT_NE(pop->icon->GetSprite(), nullptr);
-    EXPECT_EQ(pop->icon->GetSprite()->Name, c.icon);
-    EXPECT_FALSE(PopButton("Free")->IsInteractable());
-    const float lastTime = GameData::LastTime;  // below 0 after the last hurt
+struct ReviveCase {
+  GameMode mode;
+  const std::string& icon;
+};
+const ReviveCase REVIVE_CASES[] = {{GameMode::Classic, ConstValue::SPRITE_LIFE}, {GameMode::Timed, ConstValue::SPRITE_TIME}};
+class EndReviveTest : public EndTest, public ::testing::WithParamInterface<ReviveCase> {};
 
-    ASSERT_TRUE(PopButton("Cost")->Click());
-    EXPECT_EQ(StoreData::Diamond, 0);
-    if (c.mode == GameMode::Timed) {
-      EXPECT_LT(lastTime, 0);
-      EXPECT_EQ(GameData::LastTime, 30);
-      EXPECT_EQ(GameData::hurtAddTime, -80) << "the penalty keeps growing";
-    } else {
-      EXPECT_EQ(GameData::Hp, 2);
-      EXPECT_TRUE(hud->hpRoot->Find("0/L")->ActiveSelf());
-      EXPECT_TRUE(hud->hpRoot->Find("1/L")->ActiveSelf());
-      EXPECT_FALSE(hud->hpRoot->Find("2/L")->ActiveSelf());
-    }
-    // The resume countdown, then the same level plays on.
-    ASSERT_TRUE(StepUntil([] { return !GameData::IsPause; }, 300));
-    EXPECT_TRUE(pc->isBegin);
-    EXPECT_TRUE(ModeLevel()->GetNode()->ActiveSelf());
-    EXPECT_EQ(Time::TimeScale, 1);
-    EXPECT_FALSE(Sent(PlayControl::RESULT_EVENT));
+TEST_P(EndReviveTest, OneReviveARunPaidWithDiamonds) {
+  const ReviveCase& c = GetParam();
+  BeginWithDiamonds(c.mode, 50);
+  LoseRun();
+  ASSERT_TRUE(PopShown());
+  EXPECT_TRUE(PlayerData::revive);
+  EXPECT_TRUE(GameData::IsPause);
+  EXPECT_EQ(Time::TimeScale, 0);
+  EXPECT_EQ(pop->titleLabel->GetText(), GameTool::GetLanguage(9));
+  ASSERT_NE(pop->icon->GetSprite(), nullptr);
+  EXPECT_EQ(pop->icon->GetSprite()->Name, c.icon);
+  EXPECT_FALSE(PopButton("Free")->IsInteractable());
+  const float lastTime = GameData::LastTime;  // below 0 after the last hurt
 
-    // The second game over of the run ends it without an offer.
-    StoreData::Diamond = 500;
-    LoseRun();
-    EXPECT_FALSE(PopShown());
-    EXPECT_FALSE(ModeLevel()->GetNode()->ActiveSelf());
-    Seconds(3.1f);
-    EXPECT_TRUE(Sent(PlayControl::RESULT_EVENT));
+  ASSERT_TRUE(PopButton("Cost")->Click());
+  EXPECT_EQ(StoreData::Diamond, 0);
+  if (c.mode == GameMode::Timed) {
+    EXPECT_LT(lastTime, 0);
+    EXPECT_EQ(GameData::LastTime, 30);
+    EXPECT_EQ(GameData::hurtAddTime, -80) << "the penalty keeps growing";
+  } else {
+    EXPECT_EQ(GameData::Hp, 2);
+    EXPECT_TRUE(hud->hpRoot->Find("0/L")->ActiveSelf());
+    EXPECT_TRUE(hud->hpRoot->Find("1/L")->ActiveSelf());
+    EXPECT_FALSE(hud->hpRoot->Find("2/L")->ActiveSelf());
   }
+  // The resume countdown, then the same level plays on.
+  ASSERT_TRUE(StepUntil([] { return !GameData::IsPause; }, 300));
+  EXPECT_TRUE(pc->isBegin);
+  EXPECT_TRUE(ModeLevel()->GetNode()->ActiveSelf());
+  EXPECT_EQ(Time::TimeScale, 1);
+  EXPECT_FALSE(Sent(PlayControl::RESULT_EVENT));
+
+  // The second game over of the run ends it without an offer.
+  StoreData::Diamond = 500;
+  LoseRun();
+  EXPECT_FALSE(PopShown());
+  EXPECT_FALSE(ModeLevel()->GetNode()->ActiveSelf());
+  Seconds(3.1f);
+  EXPECT_TRUE(Sent(PlayControl::RESULT_EVENT));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, EndReviveTest, ::testing::ValuesIn(REVIVE_CASES),
+                         [](const auto& info) { return std::string(ToString(info.param.mode)); });
 
 TEST_F(EndTest, DecliningTheReviveEndsTheRun) {
   BeginWithDiamonds(GameMode::Classic, 50);

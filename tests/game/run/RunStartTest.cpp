@@ -24,6 +24,8 @@
 #include "src/util/GameTool.h"
 #include "engine/ui/Text.h"
 
+#include "tests/support/CaseName.h"
+
 namespace runtest {
 namespace {
 
@@ -34,80 +36,81 @@ using StartTest = RunTest;
 // and a level that begins does so on the frame after the decision (a zero-second real-time wait).
 constexpr int DECISION_FRAMES = 30;
 
-TEST_F(StartTest, TheOpeningOfARunDependsOnTheModeTheTutorialAndTheBalance) {
-  enum class Opening { Tutorial, Offer, Level };
-  struct Case {
-    const char* name;
-    GameMode mode;
-    bool guildSeen;
-    int diamonds;
-    bool tutorialInScene;
-    Opening expected;
-  };
-  const Case cases[] = {
-      {"first Classic run opens the tutorial instead of the offer", GameMode::Classic, false, 50, true,
-       Opening::Tutorial},
-      {"first Classic run without a tutorial screen: the offer, as any later run", GameMode::Classic, false, 50,
-       false, Opening::Offer},
-      {"first Classic run without a tutorial screen or the offer's price: the level", GameMode::Classic, false,
-       49, false, Opening::Level},
-      {"49 diamonds and no video: no offer", GameMode::Classic, true, 49, true, Opening::Level},
-      {"50 diamonds: the offer", GameMode::Classic, true, 50, true, Opening::Offer},
-      {"Timed never shows the tutorial", GameMode::Timed, false, 49, true, Opening::Level},
-      {"Timed with 50 diamonds: the offer", GameMode::Timed, false, 50, true, Opening::Offer},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    TearDown();
-    SetUp();
-    int tutorialOpened = 0;
-    if (c.tutorialInScene) engine::UiEvents::AddListener(PlayControl::GUILD_EVENT, [&] { ++tutorialOpened; });
-    Load(c.mode, c.guildSeen, c.diamonds);
-    EXPECT_EQ(GameData::State, GameState::Game);
+enum class Opening { Tutorial, Offer, Level };
+struct OpeningCase {
+  const char* name;
+  GameMode mode;
+  bool guildSeen;
+  int diamonds;
+  bool tutorialInScene;
+  Opening expected;
+};
+const OpeningCase OPENING_CASES[] = {
+    {"first Classic run opens the tutorial instead of the offer", GameMode::Classic, false, 50, true,
+     Opening::Tutorial},
+    {"first Classic run without a tutorial screen: the offer, as any later run", GameMode::Classic, false, 50,
+     false, Opening::Offer},
+    {"first Classic run without a tutorial screen or the offer's price: the level", GameMode::Classic, false,
+     49, false, Opening::Level},
+    {"49 diamonds and no video: no offer", GameMode::Classic, true, 49, true, Opening::Level},
+    {"50 diamonds: the offer", GameMode::Classic, true, 50, true, Opening::Offer},
+    {"Timed never shows the tutorial", GameMode::Timed, false, 49, true, Opening::Level},
+    {"Timed with 50 diamonds: the offer", GameMode::Timed, false, 50, true, Opening::Offer},
+};
+class StartOpeningTest : public StartTest, public ::testing::WithParamInterface<OpeningCase> {};
 
-    Step(DECISION_FRAMES - 1);
-    EXPECT_FALSE(PopShown());
-    EXPECT_EQ(tutorialOpened, 0);
+TEST_P(StartOpeningTest, TheOpeningOfARunDependsOnTheModeTheTutorialAndTheBalance) {
+  const OpeningCase& c = GetParam();
+  int tutorialOpened = 0;
+  if (c.tutorialInScene) engine::UiEvents::AddListener(PlayControl::GUILD_EVENT, [&] { ++tutorialOpened; });
+  Load(c.mode, c.guildSeen, c.diamonds);
+  EXPECT_EQ(GameData::State, GameState::Game);
+
+  Step(DECISION_FRAMES - 1);
+  EXPECT_FALSE(PopShown());
+  EXPECT_EQ(tutorialOpened, 0);
+  EXPECT_FALSE(pc->isBegin);
+  EXPECT_FALSE(GameData::IsPause);  // the player can already move
+
+  Step(2);
+  EXPECT_EQ(tutorialOpened, c.expected == Opening::Tutorial ? 1 : 0);
+  EXPECT_EQ(PopShown(), c.expected == Opening::Offer);
+  EXPECT_EQ(pc->isBegin, c.expected == Opening::Level);
+  // The tutorial stores its flag when it closes; with none in the scene the run stores it, so
+  // only the first Classic run comes this way.
+  bool flag = false;
+  SaveManager::Load(SaveKey::Guild(), flag);
+  EXPECT_EQ(flag, c.guildSeen || (c.mode == GameMode::Classic && !c.tutorialInScene));
+  if (c.expected == Opening::Level) {
+    EXPECT_EQ(LevelEntity::Instance, ModeLevel());
+    EXPECT_TRUE(LevelEntity::Instance->GetNode()->ActiveSelf());
+    EXPECT_EQ(Time::TimeScale, 1);
+  }
+  if (c.expected == Opening::Offer) {
+    EXPECT_TRUE(GameData::IsPause);
+    EXPECT_EQ(Time::TimeScale, 0);
+    EXPECT_EQ(Time::FixedDeltaTime, 0);
+    // No advert gateway: the video button shows but cannot be pressed; 50 pays.
+    ASSERT_NE(PopButton("Free"), nullptr);
+    EXPECT_TRUE(PopButton("Free")->GetNode()->ActiveSelf());
+    EXPECT_FALSE(PopButton("Free")->IsInteractable());
+    EXPECT_TRUE(PopButton("Cost")->IsInteractable());
+    EXPECT_TRUE(PopButton("Back")->GetNode()->ActiveSelf());
+    EXPECT_FALSE(PopButton("Yes")->GetNode()->ActiveSelf());
+    EXPECT_EQ(pop->titleLabel->GetText(), GameTool::GetLanguage(40));
+  }
+  if (c.expected == Opening::Tutorial) {
+    // The tutorial begins the level when it closes; until then the run waits.
+    Seconds(2);
     EXPECT_FALSE(pc->isBegin);
-    EXPECT_FALSE(GameData::IsPause);  // the player can already move
-
-    Step(2);
-    EXPECT_EQ(tutorialOpened, c.expected == Opening::Tutorial ? 1 : 0);
-    EXPECT_EQ(PopShown(), c.expected == Opening::Offer);
-    EXPECT_EQ(pc->isBegin, c.expected == Opening::Level);
-    // The tutorial stores its flag when it closes; with none in the scene the run stores it, so
-    // only the first Classic run comes this way.
-    bool flag = false;
-    SaveManager::Load(SaveKey::Guild(), flag);
-    EXPECT_EQ(flag, c.guildSeen || (c.mode == GameMode::Classic && !c.tutorialInScene));
-    if (c.expected == Opening::Level) {
-      EXPECT_EQ(LevelEntity::Instance, ModeLevel());
-      EXPECT_TRUE(LevelEntity::Instance->GetNode()->ActiveSelf());
-      EXPECT_EQ(Time::TimeScale, 1);
-    }
-    if (c.expected == Opening::Offer) {
-      EXPECT_TRUE(GameData::IsPause);
-      EXPECT_EQ(Time::TimeScale, 0);
-      EXPECT_EQ(Time::FixedDeltaTime, 0);
-      // No advert gateway: the video button shows but cannot be pressed; 50 pays.
-      ASSERT_NE(PopButton("Free"), nullptr);
-      EXPECT_TRUE(PopButton("Free")->GetNode()->ActiveSelf());
-      EXPECT_FALSE(PopButton("Free")->IsInteractable());
-      EXPECT_TRUE(PopButton("Cost")->IsInteractable());
-      EXPECT_TRUE(PopButton("Back")->GetNode()->ActiveSelf());
-      EXPECT_FALSE(PopButton("Yes")->GetNode()->ActiveSelf());
-      EXPECT_EQ(pop->titleLabel->GetText(), GameTool::GetLanguage(40));
-    }
-    if (c.expected == Opening::Tutorial) {
-      // The tutorial begins the level when it closes; until then the run waits.
-      Seconds(2);
-      EXPECT_FALSE(pc->isBegin);
-      pc->LevelBeginSure();
-      Step(1);
-      EXPECT_TRUE(pc->isBegin);
-    }
+    pc->LevelBeginSure();
+    Step(1);
+    EXPECT_TRUE(pc->isBegin);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, StartOpeningTest, ::testing::ValuesIn(OPENING_CASES),
+                         [](const auto& info) { return testsupport::CaseName(info.param.name); });
 
 TEST_F(StartTest, DecliningInTimedBeginsTheLevelUnderTheResumeCountdown) {
   const TaskData* task = engine::AssetDatabase::Find<TaskData>("Task_Timed");
