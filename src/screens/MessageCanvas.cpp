@@ -321,7 +321,8 @@ void MessageCanvas::RefresRes() {
 // Tasks
 
 void MessageCanvas::ShowTask() {
-  if (!taskRoot) return;
+  // No tasks today (their definitions gone from the game): no empty panel.
+  if (!taskRoot || DailyData::taskList.empty()) return;
   Node* node = taskRoot->GetNode();
   node->SetActive(true);
   TaskNew();

@@ -89,9 +89,11 @@ TEST_F(E2eTest, AClassicRunEndsOnTheResultScreenWhichPaysOpensTwiceAndLeads) {
     const std::string save = "save" + std::to_string(language);
     fs::create_directories(dir / save);
     std::ofstream(dir / save / "save.sav") << "SET_L," << language << "\nGUILD0,1\nDIAMOND,40\n";
-    Result r = Game({"--headless", "--mode", "classic", "--seed", "2", "--script",
-                     std::string(POLESTRIKE_TEST_DIR) + "/fixtures/classic_result.txt", "--data-dir", save},
-                    save);
+    const fs::path cache = dir / ("cache" + std::to_string(language));
+    Result r = Sh("XDG_CACHE_HOME=" + Quote(cache.string()) + " " + Quote(POLESTRIKE_BINARY) +
+                      " --headless --mode classic --seed 2 --script " +
+                      Quote(std::string(POLESTRIKE_TEST_DIR) + "/fixtures/classic_result.txt") + " --data-dir " + save,
+                  save);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 6u) << r.out;
     const auto& d = r.lines;
@@ -116,12 +118,38 @@ TEST_F(E2eTest, AClassicRunEndsOnTheResultScreenWhichPaysOpensTwiceAndLeads) {
     EXPECT_NE(d[3]["views"].dump().find("Result"), std::string::npos) << d[3];
     EXPECT_EQ(d[3]["diamonds"], diamonds);
     EXPECT_EQ(d[3]["overlay"]["balance"], std::to_string(diamonds));
+    // The picture shared from the first screen: written to the cache folder.
+    EXPECT_TRUE(fs::exists(cache / "polestrike" / "shared img.png"));
+    EXPECT_EQ(PngSize(dir / "share.png"), std::make_pair(540, 960));
     // Menu.
     EXPECT_EQ(d[4]["scene"], "Menu");
     EXPECT_EQ(d[4]["state"], "Login");
     EXPECT_EQ(d[5]["results"]["playCount"], 2);
     EXPECT_EQ(PngSize(dir / "result.png"), std::make_pair(540, 960));
   }
+}
+
+TEST_F(E2eTest, TheMenusLootBoxOffersItsBoxWithTheBalanceUpAndPaysIntoIt) {
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nGUILD0,1\nDIAMOND,40\nDAY,999999999\nLOOT,5&0\n"
+                                      "TASK,Task_Classic|1|0&Task_Score1|1240|0&Task_Spider|5|2\n";
+  Result r = Game({"--headless", "--ads", "ready", "--script", std::string(POLESTRIKE_TEST_DIR) + "/fixtures/loot_offer.txt",
+                   "--data-dir", "save"},
+                  "loot");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 4u) << r.out;
+  const auto& d = r.lines;
+  EXPECT_NE(d[0]["overlay"]["shown"].dump().find("loot"), std::string::npos) << d[0];
+  EXPECT_EQ(d[1]["popup"]["title"], "Daily gift");
+  EXPECT_NE(d[1]["overlay"]["shown"].dump().find("balance"), std::string::npos) << d[1];
+  EXPECT_EQ(d[2]["diamonds"], 90);
+  EXPECT_EQ(d[2]["overlay"]["balance"], "90");
+  EXPECT_EQ(d[2]["overlay"]["tip"], "You got 50 diamonds!");
+  EXPECT_EQ(d[2]["popup"], nullptr);
+  const std::string save = ReadFile(dir / "save" / "save.sav");
+  EXPECT_NE(save.find("DIAMOND,90\n"), std::string::npos) << save;
+  EXPECT_NE(save.find("LOOT,4&"), std::string::npos) << save;
+  EXPECT_EQ(PngSize(dir / "loot.png"), std::make_pair(540, 960));
 }
 
 TEST_F(E2eTest, BrokenDataStopsTheStartWithOneClearMessage) {

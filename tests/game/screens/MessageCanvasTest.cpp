@@ -185,6 +185,13 @@ TEST_F(MessageCanvasTest, TheTaskToastShowsTheCountAndTheCompletedMarkAndANewCou
   for (auto& t : DailyData::taskList) t->AddCount(t->data->goal);
   overlay->TaskNew();
   EXPECT_FALSE(overlay->taskNew->ActiveSelf());
+  // A day without tasks (their definitions gone) shows no empty panel.
+  auto tasks = std::move(DailyData::taskList);
+  DailyData::taskList.clear();
+  overlay->HideAll();
+  overlay->ShowTask();
+  EXPECT_FALSE(overlay->taskRoot->GetNode()->ActiveSelf());
+  DailyData::taskList = std::move(tasks);
   // The panel's texts follow a change of language.
   GameControl::Instance->ChooseLanguage(1);
   EXPECT_EQ(row->FindChild("About")->GetComponent<engine::Text>()->GetText(),

@@ -7,6 +7,7 @@
 #include "../app/GameFixture.h"
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
+#include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiAction.h"
@@ -37,10 +38,12 @@ class ScreensTest : public GameTest {
   void SetUp() override {
     GameTest::SetUp();
     engine::RenderSystem::SetDrawEveryFrame(false);
+    engine::Graphics::SetBeforeCapture([] { engine::RenderSystem::RenderFrame(); });
   }
   void TearDown() override {
     SDKManager::Instance = nullptr;
     engine::RenderSystem::SetDrawEveryFrame(true);
+    engine::Graphics::SetBeforeCapture(nullptr);
     GameTest::TearDown();
   }
 
