@@ -15,6 +15,7 @@
 #include "engine/ui/TextTyper.h"
 #include "engine/ui/UiAction.h"
 #include "engine/ui/UiNavigation.h"
+#include "engine/ui/UiShine.h"
 #include "engine/ui/View.h"
 
 namespace engine {
@@ -42,6 +43,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<HorizontalLayoutGroup>("HorizontalLayoutGroup");
   ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
   ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter");
+  ComponentRegistry::Register<UiShine>("UiShine");
 }
 
 void RegisterUiSystem() {

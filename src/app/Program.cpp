@@ -29,6 +29,7 @@
 #include "src/app/GameDump.h"
 #include "src/app/Menus.h"
 #include "src/app/Runner.h"
+#include "src/app/ScreenDump.h"
 #include "src/app/UiDriver.h"
 #include "src/core/CoreTypes.h"
 #include "src/core/GameControl.h"
@@ -236,6 +237,7 @@ int Program::Run(const CommandLine& cl) {
     LoadAssets(assets);
     if (cl.headless) {
       GameDump::AddSections();
+      ScreenDump::AddSections();
       HeadlessRunner::SetUiDriver(UiDriver::Make());
     }
     engine::SceneManager::LoadSceneNow(0);

@@ -42,7 +42,8 @@ class GoodData : public engine::Asset {
   // Owned and a Look good (only looks are equipped from the store).
   bool CanEquip() const;
   bool CanBuy() const;
-  // Pays, owns and equips, then shows the purchase tip. The caller checked CanBuy.
+  // Owns, equips and pays (one save holds all three), then shows the purchase tip. Does nothing
+  // when CanBuy does not hold.
   void Buy();
   void Equip();
   // The localised description with the value in larger navy text.

@@ -154,9 +154,16 @@ bool GoodData::CanEquip() const { return Owned(Name) && smallType.size() == 5; }
 bool GoodData::CanBuy() const { return StoreData::Diamond >= price && !Owned(Name); }
 
 void GoodData::Buy() {
+  // All or nothing: a good that cannot be paid changes nothing.
+  if (!CanBuy()) {
+    engine::Log::Warning("store: %s cannot be bought now; nothing changed", Name.c_str());
+    return;
+  }
   StoreData::canEquip.push_back(Name);
-  StoreData::ChangeDiamond(-price);
+  // Equipped before the balance changes, so the one save of the purchase holds the new balance,
+  // the good and its equipping together.
   Equip();
+  StoreData::ChangeDiamond(-price);
   ProgressNotices::ShowTip(GameTool::GetLanguage(63) + "\n" + GetAbout(), icon, 3);
 }
 

@@ -6,6 +6,7 @@
 #include "src/screens/LoginCanvas.h"
 #include "src/screens/LogoCanvas.h"
 #include "src/screens/SettingCanvas.h"
+#include "src/screens/StoreCanvas.h"
 #include "src/screens/TipPop.h"
 
 void RegisterScreenTypes() {
@@ -16,4 +17,5 @@ void RegisterScreenTypes() {
   engine::ComponentRegistry::Register<LogoCanvas>("LogoCanvas");
   engine::ComponentRegistry::Register<LoginCanvas>("LoginCanvas");
   engine::ComponentRegistry::Register<SettingCanvas>("SettingCanvas");
+  engine::ComponentRegistry::Register<StoreCanvas>("StoreCanvas");
 }

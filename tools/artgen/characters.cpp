@@ -580,6 +580,12 @@ void addCharacters(Sheet& game, Sheet& ui) {
     ui.add(n + "_icon", 256, 256, 0.5, 0.5, [&](cairo_t* cr) {
       drawHead(cr, sp, {id == 2 ? 110.0 : 116.0, 150}, id == 2 ? 70 : 74, Eyes::Open, Mouth::Smile, -4);
     });
+    // The small head of the rankings' rows, by the character's store name.
+    static const char* const kRankIcon[] = {"商品_熊猫", "商品_狐狸", "商品_小浣熊"};
+    ui.add(kRankIcon[id - 1], 128, 128, 0.5, 0.5, [&](cairo_t* cr) {
+      cairo_scale(cr, 0.5, 0.5);
+      drawHead(cr, sp, {id == 2 ? 110.0 : 116.0, 150}, id == 2 ? 70 : 74, Eyes::Open, Mouth::Smile, -4);
+    });
   }
 }
 

@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
     artgen::addIcons(ui);
     artgen::addUi(ui);
     artgen::addMenuArt(ui);
+    artgen::addScreenArt(ui);
     game.finish();
     maps.finish();
     ui.finish();

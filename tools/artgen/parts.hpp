@@ -24,6 +24,7 @@ void addMaps(Sheet& maps, Sheet& ui);
 void addUi(Sheet& ui);
 void addIcons(Sheet& ui);
 void addMenuArt(Sheet& ui);
+void addScreenArt(Sheet& ui);
 
 // Small shared pictures used by several families.
 void drawClockFace(cairo_t* cr, P c, double r, Col rim, double handDeg);

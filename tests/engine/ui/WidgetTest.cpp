@@ -4,6 +4,7 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/InputField.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/UiShine.h"
 #include "engine/ui/UiTweens.h"
 #include "engine/ui/CanvasGroup.h"
 
@@ -263,4 +264,39 @@ TEST_F(WidgetTest, InputFieldPastesTheClipboardAndShowsTextBeingComposed) {
 }
 
 }  // namespace
+}  // namespace uitest
+
+namespace uitest {
+
+// A shine sweeps once across its rectangle, left to right, drawn only inside it; with an interval
+// it comes again.
+TEST_F(WidgetTest, AShineSweepsItsRectangleOnceOrAgainAfterItsInterval) {
+  Image* row = Box("Row", {0, 0}, {600, 200});
+  row->color = Color(0, 0, 0.4f, 1);
+  auto* shine = Rect("Shine", {0, 0}, {600, 200})->GetNode()->AddComponent<UiShine>();
+  shine->color = Color(1, 1, 1, 1);
+  shine->duration = 1;
+  App::Step(1);
+  EXPECT_FALSE(shine->IsPlaying());
+  shine->Play();
+  App::Step(30);  // half-way: the stripe is at the middle, not at the edges
+  EXPECT_NEAR(shine->Progress(), 0.5f, 0.02f);
+  EXPECT_GT(Pixel(Screen({0, 0})).r, 200);
+  EXPECT_LT(Pixel(Screen({-280, 0})).r, 30);
+  EXPECT_LT(Pixel(Screen({0, 120})).r, 30) << "nothing above the rectangle";
+  App::Step(31);
+  EXPECT_FALSE(shine->IsPlaying());
+  EXPECT_LT(Pixel(Screen({0, 0})).r, 30);
+  // Repeating every two seconds.
+  shine->interval = 2;
+  shine->Play();
+  App::Step(90);
+  EXPECT_FALSE(shine->IsPlaying());
+  App::Step(40);
+  EXPECT_TRUE(shine->IsPlaying());
+  shine->Stop();
+  App::Step(200);
+  EXPECT_FALSE(shine->IsPlaying());
+}
+
 }  // namespace uitest

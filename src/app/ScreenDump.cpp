@@ -1,0 +1,69 @@
+#include "src/app/ScreenDump.h"
+
+#include <string>
+
+#include "engine/core/Node.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/Text.h"
+#include "src/core/PlayControl.h"
+#include "src/progress/GoodData.h"
+#include "src/progress/StoreData.h"
+#include "src/screens/StoreCanvas.h"
+
+namespace {
+
+bool On(const engine::Node* row, const char* child) {
+  const engine::Node* n = row->FindChild(child);
+  return n && n->ActiveSelf();
+}
+
+// The character, map and trail the field shows, and the upgrades in force.
+ScreenDump::Json Goods() {
+  ScreenDump::Json g;
+  std::string role, map;
+  if (PlayControl* pc = PlayControl::Instance) {
+    if (pc->playerRoot && pc->playerRoot->ChildCount() > 0) role = pc->playerRoot->Child(0)->Name();
+    if (pc->mapRoot)
+      for (int i = 0; i < pc->mapRoot->ChildCount(); ++i)
+        if (pc->mapRoot->Child(i)->ActiveSelf()) map = pc->mapRoot->Child(i)->Name();
+  }
+  g["role"] = role.empty() ? StoreData::Role : role;
+  g["map"] = map.empty() ? StoreData::Map : map;
+  g["trail"] = StoreData::Trail;
+  g["diamondMax"] = StoreData::DiamondMax;
+  g["crit"] = StoreData::Crit;
+  g["comboAdd"] = StoreData::ComboAdd;
+  g["bombAdd"] = StoreData::BombAdd;
+  return g;
+}
+
+ScreenDump::Json Store(const StoreCanvas& s) {
+  ScreenDump::Json j;
+  j["page"] = s.nowStore;
+  ScreenDump::Json rows = ScreenDump::Json::array();
+  for (size_t i = 0; i < s.nowList.size() && s.listRoot && int(i) < s.listRoot->ChildCount(); ++i) {
+    const engine::Node* row = s.listRoot->Child(int(i));
+    ScreenDump::Json r;
+    r["good"] = s.nowList[i]->Name;
+    r["equipped"] = On(row, "Equiped");
+    r["buy"] = On(row, "Buy");
+    r["equip"] = On(row, "Equip");
+    const engine::Node* price = row->FindChild("Price");
+    r["price"] = price && price->ActiveSelf() ? price->GetComponent<engine::Text>()->GetText() : "";
+    rows.push_back(std::move(r));
+  }
+  j["rows"] = std::move(rows);
+  j["focus"] = s.saveFocus ? s.saveFocus->Name() : "";
+  return j;
+}
+
+}  // namespace
+
+void ScreenDump::AddSections() {
+  HeadlessRunner::AddDumpSection([](Json& j) { Fill(j); });
+}
+
+void ScreenDump::Fill(Json& j) {
+  j["goods"] = Goods();
+  if (StoreCanvas* s = StoreCanvas::Instance; s && s->isShow) j["store"] = Store(*s);
+}

@@ -1,0 +1,51 @@
+// The screens around the runs in the built program: the store, the task screen, the rankings
+// and the guide, driven by scripts as a player would.
+#include "E2eFixture.h"
+
+namespace {
+
+using namespace e2e;
+
+std::string Fixture(const std::string& name) { return std::string(POLESTRIKE_TEST_DIR) + "/fixtures/" + name; }
+
+// The store's rows by good: whether each is worn, and its price text.
+Json Row(const Json& dump, const std::string& good) {
+  for (const Json& r : dump["store"]["rows"])
+    if (r["good"] == good) return r;
+  return nullptr;
+}
+
+TEST_F(E2eTest, GoodsBoughtInTheStoreAreWhatTheNextRunPlaysWith) {
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Ann@4821\nGUILD0,true\nDIAMOND,1000\n";
+  Result r = Game({"--headless", "--script", Fixture("store_then_run.txt"), "--data-dir", "save", "--seed", "4"}, "store");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 4u) << r.out;
+  const Json& grow = r.lines[0];
+  EXPECT_EQ(grow["diamonds"], 920);
+  EXPECT_EQ(Row(grow, "Crit_1")["equipped"], true) << grow["store"];
+  EXPECT_FALSE(Row(grow, "Crit_2").is_null()) << "the next level is offered";
+  EXPECT_EQ(grow["goods"]["crit"], 5);
+  const Json& look = r.lines[1];
+  EXPECT_EQ(look["diamonds"], 620);
+  EXPECT_EQ(Row(look, "Role_1")["equipped"], true);
+  EXPECT_EQ(Row(look, "Role_0")["equipped"], false);
+  // The run: the fox on the pole, the critical level in force.
+  const Json& run = r.lines[2];
+  EXPECT_EQ(run["scene"], "Game");
+  EXPECT_EQ(run["goods"]["role"], "P2");
+  EXPECT_EQ(run["goods"]["crit"], 5);
+  EXPECT_FALSE(run.contains("store"));
+
+  // Another start with the same save: still the fox and the level bought.
+  Result again = Game({"--headless", "--mode", "timed", "--data-dir", "save", "--frames", "120", "--script",
+                       Fixture("dump_once.txt")},
+                      "again");
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  ASSERT_GE(again.lines.size(), 1u);
+  EXPECT_EQ(again.lines[0]["goods"]["role"], "P2");
+  EXPECT_EQ(again.lines[0]["goods"]["crit"], 5);
+  EXPECT_EQ(again.lines[0]["diamonds"], 620);
+}
+
+}  // namespace
