@@ -3,6 +3,7 @@
 #include <cmath>
 #include <map>
 
+#include "engine/audio/SoundManager.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/CanvasGroup.h"
@@ -18,6 +19,7 @@
 #include "src/field/Levels.h"
 #include "src/progress/SaveKey.h"
 #include "src/progress/SaveManager.h"
+#include "src/progress/SettingData.h"
 #include "src/progress/StoreData.h"
 #include "src/screens/MessageCanvas.h"
 #include "src/screens/TipPop.h"
@@ -82,6 +84,21 @@ GameDump::Json Overlay() {
   return o;
 }
 
+// The player's settings and the mixer levels they give. The name only up to its '@': the number
+// after it comes from the clock, and dumps stay the same from run to run.
+GameDump::Json Settings() {
+  const std::string& name = SettingData::Setting_Name;
+  GameDump::Json s;
+  s["name"] = name.substr(0, name.find('@'));
+  s["language"] = SettingData::Setting_Langage;
+  s["music"] = SettingData::Setting_Music;
+  s["sound"] = SettingData::Setting_Audio;
+  s["handle"] = SettingData::Setting_Handle;
+  s["musicVolume"] = Rounded(engine::SoundManager::GetParameter("MusicVolume"));
+  s["audioVolume"] = Rounded(engine::SoundManager::GetParameter("AudioVolume"));
+  return s;
+}
+
 }  // namespace
 
 void GameDump::AddSections() {
@@ -142,6 +159,7 @@ void GameDump::Fill(Json& j) {
   SDKManager* sdk = SDKManager::Instance;
   j["ad"] = {{"ready", sdk && sdk->IsReadyAD()}, {"showing", sdk && sdk->IsShowingAD()}};
   j["overlay"] = Overlay();
+  j["settings"] = Settings();
 }
 
 GameDump::Json GameDump::Results() {

@@ -152,6 +152,82 @@ TEST_F(E2eTest, TheMenusLootBoxOffersItsBoxWithTheBalanceUpAndPaysIntoIt) {
   EXPECT_EQ(PngSize(dir / "loot.png"), std::make_pair(540, 960));
 }
 
+// A new player's whole road, once in each language: the first start's language and name pages,
+// the menu, a Classic run to its end, the diamonds it pays on the result screen and on the menu's
+// balance, the music switched off in the settings; then a new start of the program, which goes
+// straight to the menu with the music still off.
+TEST_F(E2eTest, ANewPlayersFirstRunIsPaidAndMusicSwitchedOffStaysOffAfterARestart) {
+  const std::string script = ReadFile(std::string(POLESTRIKE_TEST_DIR) + "/fixtures/first_start_to_music_off.txt");
+  ASSERT_FALSE(script.empty());
+  struct Language {
+    int index;
+    std::string name;
+  };
+  for (const Language& l : {Language{0, "Mia"}, Language{1, "小明"}}) {
+    SCOPED_TRACE(l.index ? "Chinese" : "English");
+    std::string text = script;
+    auto fill = [&](const std::string& token, const std::string& value) {
+      for (size_t at; (at = text.find(token)) != std::string::npos;) text.replace(at, token.size(), value);
+    };
+    fill("LANGUAGE", "Language" + std::to_string(l.index));
+    fill("NAME", l.name);
+    const std::string tag = "first" + std::to_string(l.index), save = "save" + std::to_string(l.index);
+    std::ofstream(dir / (tag + ".txt")) << text;
+    Result r = Game({"--headless", "--seed", "2", "--script", tag + ".txt", "--data-dir", save}, tag);
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_EQ(r.lines.size(), 6u) << r.out;
+    const auto& d = r.lines;
+    EXPECT_EQ(d[0]["scene"], "Menu");
+    EXPECT_EQ(d[0]["settings"]["name"], l.name);
+    EXPECT_EQ(d[0]["settings"]["language"], l.index);
+    // The run's end: the screen pays a hundredth of the score, and the menu's balance shows it.
+    EXPECT_EQ(d[1]["state"], "GameOver");
+    EXPECT_NE(d[1]["views"].dump().find("Result"), std::string::npos) << d[1];
+    const int score = d[1]["score"], diamonds = score / 100;
+    EXPECT_GE(diamonds, 1) << "the scripted run should earn diamonds";
+    EXPECT_EQ(d[1]["diamonds"], diamonds);
+    EXPECT_EQ(d[2]["scene"], "Menu");
+    EXPECT_EQ(d[2]["overlay"]["balance"], std::to_string(diamonds));
+    EXPECT_NE(d[2]["overlay"]["shown"].dump().find("balance"), std::string::npos) << d[2];
+    // Music off, while the screen is open and once it has closed.
+    for (int i : {3, 4}) {
+      EXPECT_EQ(d[i]["settings"]["music"], false) << d[i];
+      EXPECT_EQ(d[i]["settings"]["musicVolume"], -80.0) << d[i];
+    }
+    const std::string file = ReadFile(dir / save / "save.sav");
+    EXPECT_NE(file.find("\nSET_M,0\n"), std::string::npos) << file;
+    EXPECT_NE(file.find("SET_N," + l.name + "@"), std::string::npos) << file;
+    EXPECT_NE(file.find("DIAMOND," + std::to_string(diamonds) + "\n"), std::string::npos) << file;
+
+    // The program again, on the same save.
+    std::ofstream(dir / "again.txt") << "wait 1.5\ndump\n";
+    Result again = Game({"--headless", "--script", "again.txt", "--data-dir", save}, tag + "_again");
+    ASSERT_EQ(again.exitCode, 0) << again.err;
+    ASSERT_EQ(again.lines.size(), 2u) << again.out;
+    const Json& a = again.lines[0];
+    EXPECT_EQ(a["scene"], "Menu") << "no first-run pages the second time";
+    EXPECT_EQ(a["settings"]["music"], false);
+    EXPECT_EQ(a["settings"]["musicVolume"], -80.0) << "music off from the first frame";
+    EXPECT_EQ(a["settings"]["name"], l.name);
+    EXPECT_EQ(a["overlay"]["balance"], std::to_string(diamonds));
+  }
+}
+
+TEST_F(E2eTest, EscapeOnTheMenuAsksFirstAndLeavingEndsTheProgramWithTheSaveWhole) {
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\nPLAYCOUNT0,2\nDIAMOND,75\n";
+  Result first = Game({"--headless", "--frames", "120", "--data-dir", "save"}, "first");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  const std::string before = ReadFile(dir / "save" / "save.sav");
+  std::ofstream(dir / "quit.txt") << "wait 1.5\nkey escape\nwait 0.5\ndump\nclick Popups/TipPop/Popup/Buttons/Yes\n"
+                                     "wait 5\ndump\n";
+  Result r = Game({"--headless", "--script", "quit.txt", "--data-dir", "save"}, "quit");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 2u) << "the program ended at the answer, before the last dump: " << r.out;
+  EXPECT_EQ(r.lines[0]["popup"]["buttons"].size(), 2u) << r.lines[0];
+  EXPECT_EQ(ReadFile(dir / "save" / "save.sav"), before);
+}
+
 TEST_F(E2eTest, BrokenDataStopsTheStartWithOneClearMessage) {
   fs::copy(POLESTRIKE_ASSETS_DIR, dir / "assets", fs::copy_options::recursive);
   {
