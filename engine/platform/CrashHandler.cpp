@@ -128,7 +128,11 @@ void WriteReport(int sig) {
     Put(fd, "#");
     PutNumber(fd, (unsigned long long)i);
     Put(fd, " ");
-    ::backtrace_symbols_fd(&frames[i], 1, fd);  // one line, with the symbol where one is known
+    // Past the first, frames are return addresses: one byte back is still inside the call, so a
+    // call that never returns (abort, a throw) at the very end of a function keeps that function's
+    // name.
+    void* at = i == 0 ? frames[i] : static_cast<char*>(frames[i]) - 1;
+    ::backtrace_symbols_fd(&at, 1, fd);  // one line, with the symbol where one is known
   }
 
   Put(fd, "log:\n");

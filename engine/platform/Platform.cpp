@@ -55,9 +55,11 @@ std::string UserDirsPictures(const std::filesystem::path& file) {
     if (v.size() < 2 || v.front() != '"' || v.back() != '"') return "";
     v = v.substr(1, v.size() - 2);
     if (v.rfind("$HOME", 0) == 0) v = Home() + v.substr(5);
+    while (v.size() > 1 && v.back() == '/') v.pop_back();
+    std::string home = Home();
+    while (home.size() > 1 && home.back() == '/') home.pop_back();
     // "$HOME/" alone means no pictures folder of its own; the default serves then.
-    if (!std::filesystem::path(v).is_absolute() || std::filesystem::path(v) == std::filesystem::path(Home()))
-      return "";
+    if (!std::filesystem::path(v).is_absolute() || v == home) return "";
     return v;
   }
   return "";

@@ -64,8 +64,12 @@ bool WriteWhole(const std::string& path, const std::string& text) {
   return !ec;
 }
 
+// The queue whole, and the next event number: once events leave the queue, the counter file is
+// what keeps their numbers from being handed out again.
 void WriteQueue() {
   State& s = S();
+  if (!WriteWhole(SeqPath(), std::to_string(s.nextSeq) + "\n"))
+    engine::Log::Warning("analytics: cannot write the event counter in the data folder");
   std::string text;
   for (const Event& e : s.queue) text += e.line + "\n";
   if (!WriteWhole(QueuePath(), text)) engine::Log::Warning("analytics: cannot write the queue in the data folder");
@@ -104,9 +108,7 @@ void Record(Json event) {
   if (!Active()) return;
   event["seq"] = s.nextSeq++;
   event["time"] = engine::Clock::UtcNow().SecondsSince1970();
-  // The counter first: a number once written is never handed out again, even if the queue is lost.
-  if (!WriteWhole(SeqPath(), std::to_string(s.nextSeq) + "\n"))
-    engine::Log::Warning("analytics: cannot write the event counter in the data folder");
+  // Appended: the queue file itself keeps the number (a whole rewrite per event costs a flush).
   Event e{event["seq"].get<std::int64_t>(), event.dump()};
   s.queue.push_back(e);
   if (s.queue.size() > Analytics::MAX_QUEUED) {
@@ -181,6 +183,9 @@ void Send() {
 void Analytics::Start(const std::string& appId, const std::string& channel, const std::string& url) {
   State& s = S();
   if (s.started) return;
+  // The sender looks once a frame, late in it; the hook stays for the whole process.
+  static const int hook = engine::App::AddHook(engine::FramePhase::LateUpdate, 100, [] { Analytics::Update(); });
+  (void)hook;
   s.appId = appId;
   s.channel = channel;
   s.url = url;

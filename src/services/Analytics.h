@@ -32,7 +32,7 @@ class Analytics {
   static bool IsEnabled();
   static void SetEnabled(bool on);
 
-  // Once a frame on the main thread: posts the next batch when one is due.
+  // Once a frame on the main thread (a frame hook Start adds): posts the next batch when one is due.
   static void Update();
 
   // Events waiting to be sent.

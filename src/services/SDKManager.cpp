@@ -130,7 +130,6 @@ void SDKManager::Update() {
   }
   if (readinessChanged_.exchange(false)) EventManager::Do(GameEvent::ReadyAD);
   if (provider_) provider_->Update();
-  Analytics::Update();
 }
 
 bool SDKManager::IsReadyAD() {

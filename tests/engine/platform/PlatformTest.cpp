@@ -96,6 +96,31 @@ TEST_F(PlatformDirs, DataDirOverrideAndUncreatableFolders) {
   }
 }
 
+TEST_F(PlatformDirs, PicturesFollowTheUserDirsFileOrArePicturesAtHome) {
+  const fs::path home = root / "home";
+  const std::string elsewhere = (root / "shots").string();
+  struct Case {
+    std::string file;  // user-dirs.dirs; empty for none
+    fs::path expected;
+  } cases[] = {
+      {"", home / "Pictures"},
+      {"XDG_DESKTOP_DIR=\"$HOME/Desktop\"\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n", home / "Bilder"},
+      {"XDG_PICTURES_DIR=\"" + elsewhere + "\"\n", elsewhere},
+      {"XDG_PICTURES_DIR=\"$HOME/\"\n", home / "Pictures"},  // no folder of its own
+      {"XDG_PICTURES_DIR=relative\n", home / "Pictures"},      // not in the file's form
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.file.empty() ? "no file" : c.file);
+    fs::remove_all(home / ".config");
+    if (!c.file.empty()) {
+      fs::create_directories(home / ".config");
+      std::ofstream(home / ".config" / "user-dirs.dirs") << c.file;
+    }
+    EXPECT_EQ(Platform::PicturesDir(), c.expected.string());
+    EXPECT_TRUE(fs::is_directory(c.expected)) << "created on demand";
+  }
+}
+
 class PlatformServices : public ::testing::Test {
  protected:
   void SetUp() override { engine::App::Reset(); }
@@ -128,6 +153,26 @@ TEST_F(PlatformServices, OnlyWebAndMailLinksAreHandedToTheDesktop) {
   auto old = engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
   EXPECT_FALSE(Platform::OpenUrl("file:///etc/passwd"));
   engine::Log::SetSink(old);
+}
+
+TEST_F(PlatformServices, AFileOrFolderThatExistsGoesToTheDesktopAsAnEncodedFileAddress) {
+  const fs::path dir = fs::temp_directory_path() / ("platform-open-" + std::to_string(getpid())) / "a b;c";
+  fs::create_directories(dir);
+  std::ofstream(dir / "shared img.png") << "png";
+  std::vector<std::string> handed;
+  Platform::SetOpenerForTests([&](const std::string& url) {
+    handed.push_back(url);
+    return true;
+  });
+  auto old = engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+  EXPECT_TRUE(Platform::OpenPath((dir / "shared img.png").string()));
+  EXPECT_TRUE(Platform::OpenPath(dir.string()));
+  EXPECT_FALSE(Platform::OpenPath((dir / "missing.png").string()));
+  engine::Log::SetSink(old);
+  Platform::SetOpenerForTests(nullptr);
+  const std::string base = "file://" + dir.parent_path().string() + "/a%20b%3Bc";
+  EXPECT_EQ(handed, (std::vector<std::string>{base + "/shared%20img.png", base}));
+  fs::remove_all(dir.parent_path());
 }
 
 TEST_F(PlatformServices, QuitStopsTheFrameLoop) {
