@@ -5,6 +5,7 @@
 #include <filesystem>
 
 #include "engine/assets/AssetLoader.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/MainQueue.h"
 #include "engine/core/Node.h"
@@ -28,6 +29,22 @@ AdChoice& Choice() {
 }
 
 const char* TrueFalse(bool b) { return b ? "True" : "False"; }
+
+std::atomic<std::int64_t> gFrame{0};
+
+}  // namespace
+
+std::int64_t SDKManager::FrameUnderWay() {
+  // Hooked once for the whole process, before anything else of a frame runs.
+  static const int hook = [] {
+    engine::App::AddResetHandler([] { gFrame.store(0); });  // the frame count starts again
+    return engine::App::AddHook(engine::FramePhase::Input, -1000000, [] { gFrame.store(engine::Time::FrameCount); });
+  }();
+  (void)hook;
+  return gFrame.load();
+}
+
+namespace {
 
 }  // namespace
 
@@ -58,6 +75,7 @@ void SDKManager::Awake() {
   }
   Instance = this;
   mainThread_ = std::this_thread::get_id();
+  FrameUnderWay();
   GetNode()->DontDestroyOnLoad();
 }
 
@@ -120,7 +138,7 @@ void SDKManager::InitCrashReport() {
 
 void SDKManager::Update() {
   // The reward first: the screens that re-query readiness below then see the offer already paid.
-  if (IsCallBack.load() && rewardFrame_.load() != engine::Time::FrameCount) {
+  if (IsCallBack.load() && rewardFrame_.load() < FrameUnderWay()) {
     IsCallBack = false;
     if (showCallBack) {
       // A copy: the callback may start the next video, which replaces the stored one.
@@ -181,7 +199,8 @@ void SDKManager::RewardedVideoAdEndedEvent(const std::string& scene) { ShowLog("
 
 void SDKManager::RewardedVideoAdRewardedEvent(const std::string& scene) {
   ShowLog("RewardedVideoAdRewardedEvent " + scene);
-  rewardFrame_ = OnMainThread() ? engine::Time::FrameCount : -1;
+  // Whichever thread reports, the callback waits for the next frame.
+  rewardFrame_ = FrameUnderWay();
   IsCallBack = true;
 }
 

@@ -89,10 +89,12 @@ class SDKManager : public engine::Component {
  private:
   std::unique_ptr<AdProvider> MakeProvider();
   bool OnMainThread() const { return std::this_thread::get_id() == mainThread_; }
+  // The frame under way, readable from any thread: set first thing in every frame.
+  static std::int64_t FrameUnderWay();
 
   std::unique_ptr<AdProvider> provider_;
   std::thread::id mainThread_;
-  std::atomic<std::int64_t> rewardFrame_{-1};   // frame of a main-thread report; -1 for other threads
+  std::atomic<std::int64_t> rewardFrame_{-1};   // the frame under way when the reward was reported
   std::atomic<bool> readinessChanged_{false};   // raise ReadyAD in the next update
   std::atomic<bool> showing_{false};
   bool started_ = false;
