@@ -41,13 +41,10 @@ struct State {
 };
 
 State& S() {
-  static State* s = [] {
-    static State state;
-    engine::App::AddResetHandler([] { Analytics::Reset(); });
-    return &state;
-  }();
-  return *s;
+  static State s;
+  return s;
 }
+const engine::RegisteredReset reset{&Analytics::Reset};
 
 std::string QueuePath() { return S().folder + "/queue.jsonl"; }
 std::string SeqPath() { return S().folder + "/seq"; }

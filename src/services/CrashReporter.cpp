@@ -26,13 +26,10 @@ struct State {
 };
 
 State& S() {
-  static State* s = [] {
-    static State state;
-    engine::App::AddResetHandler([] { CrashReporter::Reset(); });
-    return &state;
-  }();
-  return *s;
+  static State s;
+  return s;
 }
+const engine::RegisteredReset reset{&CrashReporter::Reset};
 
 void Remove(const std::string& path) {
   std::error_code ec;

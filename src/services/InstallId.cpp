@@ -11,14 +11,11 @@
 namespace {
 
 std::string& Cached() {
-  static std::string* id = [] {
-    static std::string s;
-    // A reset may come with another data folder, which has an id of its own.
-    engine::App::AddResetHandler([] { s.clear(); });
-    return &s;
-  }();
-  return *id;
+  static std::string id;
+  return id;
 }
+// A reset may come with another data folder, which has an id of its own.
+const engine::RegisteredReset reset{&InstallId::Reset};
 
 std::string MakeId() {
   std::random_device device;  // the system's random source, not the game's seeded generator

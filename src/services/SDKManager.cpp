@@ -31,15 +31,14 @@ AdChoice& Choice() {
 const char* TrueFalse(bool b) { return b ? "True" : "False"; }
 
 std::atomic<std::int64_t> gFrame{0};
+const engine::RegisteredReset reset{[] { gFrame.store(0); }};  // the frame count starts again
 
 }  // namespace
 
 std::int64_t SDKManager::FrameUnderWay() {
   // Hooked once for the whole process, before anything else of a frame runs.
-  static const int hook = [] {
-    engine::App::AddResetHandler([] { gFrame.store(0); });  // the frame count starts again
-    return engine::App::AddHook(engine::FramePhase::Input, -1000000, [] { gFrame.store(engine::Time::FrameCount); });
-  }();
+  static const int hook =
+      engine::App::AddHook(engine::FramePhase::Input, -1000000, [] { gFrame.store(engine::Time::FrameCount); });
   (void)hook;
   return gFrame.load();
 }

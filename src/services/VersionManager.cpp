@@ -5,11 +5,14 @@
 #include <vector>
 
 #include "AppVersion.h"
+#include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/net/Http.h"
 #include "src/services/ServiceConfig.h"
 
 namespace {
+
+const engine::RegisteredReset reset{[] { VersionManager::HasNew = false; }};
 
 // A decimal number such as "1.2", read the same in every locale; nullopt for anything else.
 std::optional<double> Decimal(const std::string& text) {

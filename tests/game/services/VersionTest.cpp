@@ -42,7 +42,6 @@ TEST(VersionReplyTest, OnlyAHigherVersionUnderTheGamesKeyCounts) {
 class VersionCheckTest : public GameTest {
  protected:
   void TearDown() override {
-    VersionManager::HasNew = false;
     engine::RenderSystem::SetDrawEveryFrame(true);
     GameTest::TearDown();
   }
@@ -70,30 +69,28 @@ class VersionCheckTest : public GameTest {
   ServiceSettings saved;
 };
 
-TEST_F(VersionCheckTest, TheFirstSceneAsksOnceAndAHigherVersionSetsTheFlag) {
-  const std::string higher = std::string("OTHER,9.9,TQD,") + APP_VERSION + "1\n";  // e.g. 1.01
-  struct Case {
-    int status;
-    std::string reply;
-    bool hasNew;
-  } cases[] = {
-      {200, higher, true},
-      {200, std::string("TQD,") + APP_VERSION, false},
-      {503, higher, false},  // a failing service: logged, no tip
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.reply + " / " + std::to_string(c.status));
-    VersionManager::HasNew = false;
-    servicetest::LocalService service;
-    service.Answer(c.status, c.reply);
-    StartWith(service.Url(""), &service);
-    EXPECT_EQ(VersionManager::HasNew, c.hasNew);
-    ASSERT_EQ(service.Count(), 1u) << "asked once";
-    EXPECT_EQ(service.Requests()[0].path, "/Version");
-    engine::App::Reset();
-    engine::AssetLoader::LoadBuildList(engine::AssetLoader::Path("scenes/build.json"));
-  }
+struct Reply {
+  int status;
+  std::string body;
+  bool hasNew;
+};
+class VersionReplyOnTheFirstScene : public VersionCheckTest, public ::testing::WithParamInterface<Reply> {};
+
+TEST_P(VersionReplyOnTheFirstScene, AsksOnceAndOnlyAHigherVersionSetsTheFlag) {
+  const Reply& c = GetParam();
+  servicetest::LocalService service;
+  service.Answer(c.status, c.body);
+  StartWith(service.Url(""), &service);
+  EXPECT_EQ(VersionManager::HasNew, c.hasNew);
+  ASSERT_EQ(service.Count(), 1u) << "asked once";
+  EXPECT_EQ(service.Requests()[0].path, "/Version");
 }
+
+const std::string HIGHER = std::string("OTHER,9.9,TQD,") + APP_VERSION + "1\n";  // e.g. 1.01
+INSTANTIATE_TEST_SUITE_P(Replies, VersionReplyOnTheFirstScene,
+                         ::testing::Values(Reply{200, HIGHER, true},
+                                           Reply{200, std::string("TQD,") + APP_VERSION, false},
+                                           Reply{503, HIGHER, false}));  // a failing service: logged, no tip
 
 TEST_F(VersionCheckTest, NoServiceMeansNoTipAndOneLogLine) {
   std::vector<std::string> lines;
