@@ -186,11 +186,11 @@ class ServicesE2eTest : public ::testing::Test {
 
 // Into a Timed run, past the support offer, to the revive offer at the end of the clock.
 const std::string TO_REVIVE = R"(wait 1
-click HUD/TipPop/Popup/Buttons/Back
+click Popups/TipPop/Popup/Buttons/Back
 wait 62
 dump
 )";
-constexpr const char* FREE = "click HUD/TipPop/Popup/Buttons/Free\n";
+constexpr const char* FREE = "click Popups/TipPop/Popup/Buttons/Free\n";
 
 TEST_F(ServicesE2eTest, AReviveInTimedPaidByAVideo) {
   Outcome r = Game({"--mode", "timed", "--ads", "ready", "--seed", "4", "--script",
@@ -231,7 +231,7 @@ TEST_F(ServicesE2eTest, WithNoVideoTheOfferShowsItsVideoButtonDisabled) {
 
 TEST_F(ServicesE2eTest, AVideoClosedEarlyGivesNoReviveAndTheBackButtonStillEndsTheRun) {
   Outcome r = Game({"--mode", "timed", "--ads", "close", "--seed", "4", "--script",
-                Script(TO_REVIVE + FREE + "wait 0.5\ndump\nclick HUD/TipPop/Popup/Buttons/Back\nwait 4\ndump\n")
+                Script(TO_REVIVE + FREE + "wait 0.5\ndump\nclick Popups/TipPop/Popup/Buttons/Back\nwait 4\ndump\n")
                     .string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.dumps.size(), 3u);
