@@ -1,14 +1,19 @@
 #include "src/app/ScreenDump.h"
 
+#include <cmath>
 #include <string>
 
 #include "engine/core/Node.h"
+#include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "src/core/PlayControl.h"
 #include "src/progress/GoodData.h"
 #include "src/progress/StoreData.h"
+#include "src/progress/DailyData.h"
+#include "src/progress/TaskData.h"
 #include "src/screens/StoreCanvas.h"
+#include "src/screens/TaskCanvas.h"
 
 namespace {
 
@@ -57,6 +62,40 @@ ScreenDump::Json Store(const StoreCanvas& s) {
   return j;
 }
 
+const char* StateName(TaskState s) {
+  switch (s) {
+    case TaskState::Doing: return "Doing";
+    case TaskState::Complete: return "Complete";
+    case TaskState::Finish: return "Finish";
+  }
+  return "?";
+}
+
+ScreenDump::Json Tasks(const TaskCanvas& t) {
+  ScreenDump::Json j;
+  ScreenDump::Json rows = ScreenDump::Json::array();
+  const auto& tasks = DailyData::taskList;
+  for (int i = 0; t.taskGrid && i < t.taskGrid->ChildCount(); ++i) {
+    const engine::Node* row = t.taskGrid->Child(i);
+    if (!row->ActiveSelf() || size_t(i) >= tasks.size()) continue;
+    const TaskEntity& e = *tasks[size_t(i)];
+    ScreenDump::Json r;
+    r["task"] = e.data ? e.data->Name : "";
+    r["count"] = e.count;
+    r["goal"] = e.data ? e.data->goal : 0;
+    r["state"] = StateName(e.state);
+    const auto* group = row->GetComponent<engine::CanvasGroup>();
+    r["alpha"] = group ? std::round(double(group->alpha) * 100) / 100 : 1.0;
+    const engine::Node* num = row->FindChild("Num");
+    r["num"] = num ? num->GetComponent<engine::Text>()->GetText() : "";
+    rows.push_back(std::move(r));
+  }
+  j["rows"] = std::move(rows);
+  j["renew"] = t.adButton && t.adButton->IsInteractable();
+  j["blocked"] = t.mask && t.mask->ActiveSelf();
+  return j;
+}
+
 }  // namespace
 
 void ScreenDump::AddSections() {
@@ -66,4 +105,5 @@ void ScreenDump::AddSections() {
 void ScreenDump::Fill(Json& j) {
   j["goods"] = Goods();
   if (StoreCanvas* s = StoreCanvas::Instance; s && s->isShow) j["store"] = Store(*s);
+  if (TaskCanvas* t = TaskCanvas::Instance; t && t->isShow) j["tasks"] = Tasks(*t);
 }

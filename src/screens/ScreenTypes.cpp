@@ -7,6 +7,7 @@
 #include "src/screens/LogoCanvas.h"
 #include "src/screens/SettingCanvas.h"
 #include "src/screens/StoreCanvas.h"
+#include "src/screens/TaskCanvas.h"
 #include "src/screens/TipPop.h"
 
 void RegisterScreenTypes() {
@@ -18,4 +19,5 @@ void RegisterScreenTypes() {
   engine::ComponentRegistry::Register<LoginCanvas>("LoginCanvas");
   engine::ComponentRegistry::Register<SettingCanvas>("SettingCanvas");
   engine::ComponentRegistry::Register<StoreCanvas>("StoreCanvas");
+  engine::ComponentRegistry::Register<TaskCanvas>("TaskCanvas");
 }

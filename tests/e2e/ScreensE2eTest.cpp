@@ -48,4 +48,29 @@ TEST_F(E2eTest, GoodsBoughtInTheStoreAreWhatTheNextRunPlaysWith) {
   EXPECT_EQ(again.lines[0]["diamonds"], 620);
 }
 
+// A task reached in a run is paid on its result screen; the task screen, opened from there, shows
+// it paid and the others as they stand.
+TEST_F(E2eTest, TheTaskScreenShowsATaskFinishedInARunAsPaid) {
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "save.sav")
+      << "SET_L,0\nSET_N,Ann@4821\nGUILD0,true\nDAY,999900000\nLOOT,5&0\n"
+         "TASK,Task_Classic|1|0&Task_Score1|0|0&Task_Timed|0|0\n";
+  Result r = Game({"--headless", "--mode", "classic", "--script", Fixture("task_paid.txt"), "--data-dir", "save"}, "task");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 3u) << r.out;
+  EXPECT_EQ(r.lines[0]["state"], "GameOver");
+  EXPECT_EQ(r.lines[0]["diamonds"], 30) << "the task's reward";
+  const Json& rows = r.lines[1]["tasks"]["rows"];
+  ASSERT_EQ(rows.size(), 3u) << r.lines[1];
+  EXPECT_EQ(rows[0]["task"], "Task_Classic");
+  EXPECT_EQ(rows[0]["state"], "Finish");
+  EXPECT_EQ(rows[0]["num"], "2/<#008080><size=120%>2");
+  EXPECT_DOUBLE_EQ(rows[0]["alpha"].get<double>(), 0.2);
+  EXPECT_EQ(rows[1]["state"], "Doing");
+  EXPECT_DOUBLE_EQ(rows[1]["alpha"].get<double>(), 1.0);
+  EXPECT_EQ(r.lines[1]["tasks"]["renew"], false) << "no video in a headless run by default";
+  EXPECT_NE(ReadFile(dir / "save" / "save.sav").find("Task_Classic|2|2"), std::string::npos);
+  EXPECT_EQ(PngSize(dir / "task_paid.png"), std::make_pair(540, 960));
+}
+
 }  // namespace

@@ -100,7 +100,7 @@ TEST_F(StoreCanvasTest, AFirstTapFocusesASecondBuysOnceAndTheSaveHoldsTheWholePu
   EXPECT_FALSE(On(Row(cap), "Buy"));
   EXPECT_TRUE(On(Row(crit), "Buy"));
   // The second tap, on the row's own Buy button.
-  EXPECT_EQ(UiDriver::Click("Canvas/Store/View/Panel/List/Viewport/Content/" + std::to_string(crit) + "/Buy"), "");
+  EXPECT_EQ(UiDriver::Click("Canvas/Store/StoreView/Panel/List/Viewport/Content/" + std::to_string(crit) + "/Buy"), "");
   Step();
   EXPECT_EQ(StoreData::Diamond, 70);
   EXPECT_EQ(StoreData::Crit, 5);
@@ -137,7 +137,7 @@ TEST_F(StoreCanvasTest, WhatCannotBePaidIsFocusedButNeverBought) {
 
 TEST_F(StoreCanvasTest, LooksAreBoughtOnceAndThenEquippedFreelyAndClosingSavesTheChoice) {
   OpenStore(320);
-  ASSERT_EQ(UiDriver::Click("Canvas/Store/View/Panel/Tabs/Look"), "");
+  ASSERT_EQ(UiDriver::Click("Canvas/Store/StoreView/Panel/Tabs/Look"), "");
   Seconds(1.5f);
   const int fox = RowOf("Role_1");
   ASSERT_EQ(Tap(fox), "");
@@ -157,7 +157,7 @@ TEST_F(StoreCanvasTest, LooksAreBoughtOnceAndThenEquippedFreelyAndClosingSavesTh
   EXPECT_EQ(StoreData::Diamond, 20);
   // Closing the store records the equip; the overlay's task panel, out of the way meanwhile, is back.
   EXPECT_FALSE(overlay->taskRoot->GetNode()->ActiveSelf());
-  ASSERT_EQ(UiDriver::Click("Canvas/Store/View/Panel/Close"), "");
+  ASSERT_EQ(UiDriver::Click("Canvas/Store/StoreView/Panel/Close"), "");
   Seconds(0.5f);
   EXPECT_FALSE(store->isShow);
   EXPECT_TRUE(overlay->taskRoot->GetNode()->ActiveSelf());
