@@ -11,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -92,7 +93,7 @@ struct Load {
 // Every client sends requests on its kept-alive connection until the time is up; the latency
 // of those whose client `measured(t)` is kept.
 template <typename Target>
-Load Drive(int port, Target target, bool (*measured)(int) = [](int) { return true; }) {
+Load Drive(int port, Target target, const std::function<bool(int)>& measured = [](int) { return true; }) {
   std::atomic<bool> stop{false};
   std::vector<Load> perClient(static_cast<size_t>(Clients()));
   std::vector<std::thread> clients;
@@ -154,6 +155,7 @@ void Submissions(benchmark::State& state, Db db, bool groupCommit) {
 // runs meanwhile, so most reads find the board changed since the last one and read it afresh.
 void TopReads(benchmark::State& state, Db db, int writers) {
   Log::SetQuiet(true);
+  writers = std::min(writers, Clients() / 4);  // fewer clients: still mostly readers
   for (auto _ : state) {
     servertest::TempDir dir;
     const std::string address = Database(db, dir);
@@ -174,8 +176,6 @@ void TopReads(benchmark::State& state, Db db, int writers) {
         return;
       }
     }
-    static int writerCount;
-    writerCount = writers;
     const std::uint64_t commitsBefore = app.GetMetrics().Commits();
     Load load = Drive(
         app.Port(),
@@ -185,7 +185,7 @@ void TopReads(benchmark::State& state, Db db, int writers) {
                                    std::to_string(990000 + (i * 37 + t) % 20000) + "/3000/P2"
                              : read;
         },
-        [](int t) { return t >= writerCount; });
+        [writers](int t) { return t >= writers; });
     app.Stop();
     const double reads = double(load.latencyMs.size());
     state.counters["reads/s"] = reads / load.seconds;
