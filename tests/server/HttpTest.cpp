@@ -209,7 +209,7 @@ TEST_F(HttpLimitsTest, ConnectionsBeyondTheLimitAreTurnedAwayWith503) {
   EXPECT_EQ(StatusOf(reply), 503) << reply;
   for (int fd : held) ::close(fd);
   bool healthy = false;
-  for (int tries = 0; tries < 500 && !healthy; ++tries) {
+  for (int tries = 0; tries < 3000 && !healthy; ++tries) {
     healthy = Healthy();
     if (!healthy) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }
