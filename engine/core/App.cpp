@@ -10,6 +10,7 @@
 #include "Lifecycle.h"
 #include "MainQueue.h"
 #include "Routine.h"
+#include "SafeList.h"
 #include "Scene.h"
 #include "Time.h"
 
@@ -17,61 +18,34 @@ namespace engine {
 namespace {
 
 struct Hook {
-  int id;
-  int order;
+  int id = 0;
+  int order = 0;
   std::function<void()> fn;
-  bool removed = false;
 };
 
 struct State {
-  std::map<FramePhase, std::vector<Hook>> hooks;
+  // Each phase's hooks, in ascending order. One added while hooks run waits for the next walk
+  // and only then takes its place by order.
+  std::map<FramePhase, SafeList<Hook>> hooks;
   std::vector<std::function<void()>> resets;
   int nextId = 1;
   double accumulator = 0;
   bool quit = false;
-  // Hooks added or removed while hooks run take effect once the walk is over: a list that moves
-  // under a running hook would run one twice or skip the next.
-  int walking = 0;
-  std::vector<std::pair<FramePhase, Hook>> added;
-  bool anyRemoved = false;
 };
 State& S() {
   static State s;
   return s;
 }
 
-void Insert(FramePhase phase, Hook hook) {
-  auto& list = S().hooks[phase];
-  list.push_back(std::move(hook));
-  std::stable_sort(list.begin(), list.end(), [](const Hook& a, const Hook& b) { return a.order < b.order; });
-}
-
-void Settle() {
-  State& s = S();
-  if (s.anyRemoved) {
-    for (auto& [phase, list] : s.hooks) std::erase_if(list, [](const Hook& h) { return h.removed; });
-    s.anyRemoved = false;
-  }
-  if (!s.added.empty()) {
-    auto added = std::move(s.added);
-    s.added.clear();
-    for (auto& [phase, hook] : added) Insert(phase, std::move(hook));
-  }
-}
+bool Earlier(const Hook& a, const Hook& b) { return a.order < b.order; }
 
 void RunHooks(FramePhase phase) {
   State& s = S();
   auto it = s.hooks.find(phase);
   if (it == s.hooks.end()) return;
-  struct Walk {
-    Walk() { ++S().walking; }
-    ~Walk() {
-      if (--S().walking == 0) Settle();
-    }
-  } walk;
-  auto& list = it->second;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (!list[i].removed) list[i].fn();
+  SafeList<Hook>& list = it->second;
+  list.ForEach([](const Hook& h) { h.fn(); });
+  list.Sort(Earlier);
 }
 
 }  // namespace
@@ -79,23 +53,14 @@ void RunHooks(FramePhase phase) {
 int App::AddHook(FramePhase phase, int order, std::function<void()> fn) {
   State& s = S();
   int id = s.nextId++;
-  if (s.walking > 0) s.added.push_back({phase, Hook{id, order, std::move(fn)}});
-  else Insert(phase, Hook{id, order, std::move(fn)});
+  SafeList<Hook>& list = s.hooks[phase];
+  list.Add(Hook{id, order, std::move(fn)});
+  list.Sort(Earlier);  // waits for the end of the walk when hooks run
   return id;
 }
 
 void App::RemoveHook(int id) {
-  State& s = S();
-  std::erase_if(s.added, [id](const auto& p) { return p.second.id == id; });
-  for (auto& [phase, list] : s.hooks) {
-    if (s.walking == 0) {
-      std::erase_if(list, [id](const Hook& h) { return h.id == id; });
-      continue;
-    }
-    // Marked only: the hook may be the one running.
-    for (auto& h : list)
-      if (h.id == id) h.removed = s.anyRemoved = true;
-  }
+  for (auto& [phase, list] : S().hooks) list.RemoveLast([id](const Hook& h) { return h.id == id; });
 }
 
 void App::Frame(double realDelta) {

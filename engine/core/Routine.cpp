@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "SafeList.h"
+
 #include "Component.h"
 #include "Time.h"
 
@@ -9,16 +11,15 @@ namespace engine {
 namespace {
 
 struct Running {
-  Routine::Handle handle;
+  Routine::Handle handle;  // empty while it is being resumed
   Weak<Component> owner;
   bool hasOwner = false;
 };
 
-std::vector<Running>& List() {
-  static std::vector<Running> list;
+SafeList<Running>& List() {
+  static SafeList<Running> list;
   return list;
 }
-int gWalkDepth = 0;
 // The routines being resumed (one inside another when a routine starts one): they are out of the
 // list while they run, so StopAll marks them here instead, and they end at their next wait.
 struct Resuming {
@@ -69,12 +70,6 @@ bool ResumeOwned(Routine::Handle h, const Component* owner) {
   return alive;
 }
 
-void Compact() {
-  if (gWalkDepth > 0) return;
-  auto& l = List();
-  std::erase_if(l, [](const Running& r) { return !r.handle; });
-}
-
 bool Ready(RoutineWait& w) {
   switch (w.kind) {
     case RoutineWait::Kind::None: return true;
@@ -94,36 +89,33 @@ bool Ready(RoutineWait& w) {
 }
 
 void Walk(bool endOfFrame) {
-  auto& l = List();
-  size_t n = l.size();
-  ++gWalkDepth;
-  for (size_t i = 0; i < n; ++i) {
-    Running& r = l[i];
-    if (!r.handle) continue;
+  SafeList<Running>& list = List();
+  list.ForEachEntry([&](SafeList<Running>::Id id, Running& r) {
+    if (!r.handle) return;
     if (OwnerGone(r)) {
       r.handle.destroy();
-      l[i].handle = {};
-      continue;
+      r.handle = {};
+      list.Remove(id);
+      return;
     }
     RoutineWait& w = r.handle.promise().wait;
     bool isEnd = w.kind == RoutineWait::Kind::EndOfFrame;
-    if (endOfFrame != isEnd) continue;
-    if (!endOfFrame && !Ready(w)) continue;
+    if (endOfFrame != isEnd) return;
+    if (!endOfFrame && !Ready(w)) return;
     Routine::Handle h = r.handle;
     const Component* owner = r.hasOwner ? r.owner.Get() : nullptr;
-    l[i].handle = {};
+    r.handle = {};
     bool alive;
     try {
       alive = ResumeOwned(h, owner);
     } catch (...) {
-      --gWalkDepth;
-      Compact();
+      list.Remove(id);  // the failed routine is already destroyed
       throw;
     }
-    if (alive) List()[i].handle = h;  // the list may have grown (not moved past i's slot)
-  }
-  --gWalkDepth;
-  Compact();
+    // The entry stays in place while the walk lasts, whatever the routine started meanwhile.
+    if (alive) r.handle = h;
+    else list.Remove(id);
+  });
 }
 
 }  // namespace
@@ -141,18 +133,19 @@ void Routines::Start(Routine routine, Component* owner) {
   r.handle = h;
   r.hasOwner = owner != nullptr;
   r.owner = Weak<Component>(owner);
-  List().push_back(std::move(r));
+  List().Add(std::move(r));
 }
 
 void Routines::StopAll(const Component* owner) {
   for (Resuming* r = gResuming; r; r = r->outer)
     if (owner && r->owner == owner) r->stopped = true;
-  for (auto& r : List())
-    if (r.handle && r.hasOwner && r.owner.Is(owner)) {
-      r.handle.destroy();
-      r.handle = {};
-    }
-  Compact();
+  SafeList<Running>& list = List();
+  list.ForEachEntry([&](SafeList<Running>::Id id, Running& r) {
+    if (!r.handle || !r.hasOwner || !r.owner.Is(owner)) return;
+    r.handle.destroy();
+    r.handle = {};
+    list.Remove(id);
+  });
 }
 
 void Routines::ResumeFrameWaits() { Walk(false); }
@@ -160,15 +153,16 @@ void Routines::ResumeEndOfFrame() { Walk(true); }
 
 int Routines::RunningCount() {
   int n = 0;
-  for (auto& r : List())
-    if (r.handle) ++n;
+  List().Each([&](const Running& r) { n += bool(r.handle); });
   return n;
 }
 
 void Routines::Reset() {
-  for (auto& r : List())
+  List().ForEach([](Running& r) {
     if (r.handle) r.handle.destroy();
-  List().clear();
+    r.handle = {};
+  });
+  List().Clear();
 }
 
 }  // namespace engine

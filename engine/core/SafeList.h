@@ -1,9 +1,8 @@
 #pragma once
-#include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "engine/core/Subscription.h"
 
@@ -50,14 +49,14 @@ class SafeList {
   // Appends `value` after every entry there.
   Id Add(T value) {
     Id id = nextId_++;
-    if (size_ < entries_.size()) {
-      Entry& e = entries_[size_];
-      e.value = std::move(value);
-      e.id = id;
-      e.removed = 0;
-    } else {
-      entries_.push_back(Entry{std::move(value), id, 0});
+    if (size_ == capacity_) {
+      blocks_.push_back(std::make_unique<Entry[]>(BLOCK));
+      capacity_ += BLOCK;
     }
+    Entry& e = At(size_);
+    e.value = std::move(value);
+    e.id = id;
+    e.removed = 0;
     ++size_;
     ++live_;
     return id;
@@ -82,7 +81,7 @@ class SafeList {
   template <class Match>
   bool RemoveLast(Match match) {
     for (size_t i = size_; i-- > 0;) {
-      if (entries_[i].removed || !match(entries_[i].value)) continue;
+      if (At(i).removed || !match(At(i).value)) continue;
       MarkRemoved(i);
       SettleIfIdle();
       return true;
@@ -92,7 +91,7 @@ class SafeList {
 
   void Clear() {
     for (size_t i = 0; i < size_; ++i)
-      if (!entries_[i].removed) MarkRemoved(i);
+      if (!At(i).removed) MarkRemoved(i);
     SettleIfIdle();
   }
 
@@ -107,8 +106,19 @@ class SafeList {
     Guard guard(*this);
     const size_t n = size_;
     for (size_t i = 0; i < n; ++i) {
-      Entry& e = entries_[i];
+      Entry& e = At(i);
       if (!e.removed) f(e.value);
+    }
+  }
+
+  // The same walk, calling f(id, value), for code that removes the entry it is on.
+  template <class F>
+  void ForEachEntry(F&& f) {
+    Guard guard(*this);
+    const size_t n = size_;
+    for (size_t i = 0; i < n; ++i) {
+      Entry& e = At(i);
+      if (!e.removed) f(e.id, e.value);
     }
   }
 
@@ -120,7 +130,7 @@ class SafeList {
     const size_t n = size_;
     const std::uint64_t since = removals_;
     for (size_t i = 0; i < n; ++i) {
-      Entry& e = entries_[i];
+      Entry& e = At(i);
       if (!e.removed || e.removed > since) f(e.value);
     }
   }
@@ -129,46 +139,60 @@ class SafeList {
   template <class F>
   void Each(F&& f) const {
     for (size_t i = 0; i < size_; ++i)
-      if (!entries_[i].removed) f(entries_[i].value);
+      if (!At(i).removed) f(At(i).value);
   }
 
-  // Reorders the entries (stable) by `less`; with no walk under way only (otherwise nothing).
+  // Reorders the entries (stable) by `less`; with no walk under way only (otherwise nothing: sort
+  // again once the walk is over). For the few lists whose order is not the order of adding.
   template <class Less>
   void Sort(Less less) {
     if (depth_ > 0) return;
     Compact();
-    std::stable_sort(entries_.begin(), entries_.begin() + std::ptrdiff_t(size_),
-                     [&](const Entry& a, const Entry& b) { return less(a.value, b.value); });
+    bool sorted = true;
+    for (size_t i = 1; i < size_ && sorted; ++i) sorted = !less(At(i).value, At(i - 1).value);
+    if (sorted) return;  // the usual case
+    // An insertion sort: stable, in place, and these lists are short.
+    for (size_t i = 1; i < size_; ++i)
+      for (size_t j = i; j > 0 && less(At(j).value, At(j - 1).value); --j) std::swap(At(j), At(j - 1));
     inIdOrder_ = false;
   }
 
  private:
   struct Entry {
-    T value;
-    Id id;
-    std::uint64_t removed;  // 0 while listed; else the removal's number
+    T value{};
+    Id id = 0;
+    std::uint64_t removed = 0;  // 0 while listed; else the removal's number
   };
   static constexpr size_t NONE = size_t(-1);
+  // Entries in fixed blocks, so that they stay put while the list grows.
+  static constexpr size_t BLOCK = 32;
 
   static void CancelEntry(void* list, std::uint64_t id) { static_cast<SafeList*>(list)->Remove(id); }
+
+  Entry& At(size_t i) { return blocks_[i / BLOCK][i % BLOCK]; }
+  const Entry& At(size_t i) const { return blocks_[i / BLOCK][i % BLOCK]; }
 
   size_t IndexOf(Id id) const {
     if (id == 0) return NONE;
     size_t i = NONE;
     if (inIdOrder_) {
       // Appends come in id order and compaction keeps the order: a binary search finds it.
-      auto begin = entries_.begin(), end = entries_.begin() + std::ptrdiff_t(size_);
-      auto it = std::lower_bound(begin, end, id, [](const Entry& e, Id want) { return e.id < want; });
-      if (it != end && it->id == id) i = size_t(it - begin);
+      size_t lo = 0, hi = size_;
+      while (lo < hi) {
+        size_t mid = (lo + hi) / 2;
+        if (At(mid).id < id) lo = mid + 1;
+        else hi = mid;
+      }
+      if (lo < size_ && At(lo).id == id) i = lo;
     } else {
       for (size_t k = 0; k < size_ && i == NONE; ++k)
-        if (entries_[k].id == id) i = k;
+        if (At(k).id == id) i = k;
     }
-    return i == NONE || entries_[i].removed ? NONE : i;
+    return i == NONE || At(i).removed ? NONE : i;
   }
 
   void MarkRemoved(size_t i) {
-    entries_[i].removed = ++removals_;
+    At(i).removed = ++removals_;
     --live_;
     ++holes_;
   }
@@ -187,17 +211,18 @@ class SafeList {
     if (holes_ == 0) return;
     size_t w = 0;
     for (size_t r = 0; r < size_; ++r) {
-      if (entries_[r].removed) continue;
-      if (w != r) entries_[w] = std::move(entries_[r]);
+      if (At(r).removed) continue;
+      if (w != r) At(w) = std::move(At(r));
       ++w;
     }
     // The room stays for later entries; what the old values held goes now.
-    for (size_t k = w; k < size_; ++k) entries_[k] = Entry{T{}, 0, 0};
+    for (size_t k = w; k < size_; ++k) At(k) = Entry{};
     size_ = w;
     holes_ = 0;
   }
 
-  std::deque<Entry> entries_;
+  std::vector<std::unique_ptr<Entry[]>> blocks_;
+  size_t capacity_ = 0;
   size_t size_ = 0;   // entries in use; the ones past it are room kept for later
   size_t holes_ = 0;  // removed entries not yet reclaimed
   int live_ = 0;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/core/SafeList.h"
 #include "engine/core/Node.h"
 #include "engine/render/Camera.h"
 #include "engine/render/Graphics.h"
@@ -14,23 +15,28 @@ namespace {
 
 struct WorldEntry {
   WorldRenderer* r;
-  std::uint64_t seq;
+  std::uint64_t id;  // its place in the list; also the order it was added in
   // Sort keys, taken once per frame.
   int layer = 0, order = 0;
   float z = 0;
 };
 
+struct ScreenEntry {
+  ScreenDrawer* d;
+  std::uint64_t id;
+  int order;
+};
+
 struct State {
-  std::vector<ScreenDrawer*> drawers;
-  std::vector<WorldEntry> world;
-  std::uint64_t nextSeq = 1;
+  // Drawers and renderers may come and go while a frame is drawn (a drawer that hides a screen):
+  // the frame skips those removed meanwhile and leaves those added for the next one.
+  SafeList<ScreenDrawer*> drawers;
+  SafeList<WorldRenderer*> world;
   int lastDrawCount = 0;
   // Scratch lists kept between frames so a frame allocates nothing once warm.
   std::vector<WorldEntry> sorted;
-  std::vector<ScreenDrawer*> screen;
   std::vector<Camera*> cameras;
-  std::vector<std::pair<int, size_t>> screenKeys;
-  std::vector<ScreenDrawer*> screenSorted;
+  std::vector<ScreenEntry> screen;
   int renderHook = 0, presentHook = 0;
   bool everyFrame = true;
   bool drawnThisFrame = false;
@@ -40,47 +46,44 @@ State& S() {
   return s;
 }
 
-bool StillDrawer(ScreenDrawer* d) {
-  auto& l = S().drawers;
-  return std::find(l.begin(), l.end(), d) != l.end();
+template <class T>
+bool Listed(const SafeList<T*>& list, const T* item) {
+  bool found = false;
+  list.Each([&](T* e) { found = found || e == item; });
+  return found;
 }
 
 void DrawScreenDrawers(Camera* camera) {
   State& s = S();
   s.screen.clear();
-  for (ScreenDrawer* d : s.drawers) {
-    if (d->DrawCamera() != camera) continue;
-    if (camera && !camera->Culls(d->DrawLayer())) continue;
-    s.screen.push_back(d);
-  }
-  // Equal orders keep the order drawers were added in (the list is in that order); std::sort with
-  // the position as the last key, since stable_sort would allocate every frame.
-  s.screenKeys.clear();
-  for (size_t i = 0; i < s.screen.size(); ++i) s.screenKeys.push_back({s.screen[i]->DrawOrder(), i});
-  std::sort(s.screenKeys.begin(), s.screenKeys.end());
-  s.screenSorted.clear();
-  for (auto& k : s.screenKeys) s.screenSorted.push_back(s.screen[k.second]);
-  s.screen.swap(s.screenSorted);
-  // A drawer may remove drawers while drawing; removed ones are skipped.
-  for (ScreenDrawer* d : s.screen)
-    if (StillDrawer(d)) d->DrawScreen(camera);
+  s.drawers.ForEachEntry([&](std::uint64_t id, ScreenDrawer* d) {
+    if (d->DrawCamera() != camera) return;
+    if (camera && !camera->Culls(d->DrawLayer())) return;
+    s.screen.push_back({d, id, d->DrawOrder()});
+  });
+  // Equal orders keep the order drawers were added in; std::sort with the id as the last key,
+  // since stable_sort would allocate every frame.
+  std::sort(s.screen.begin(), s.screen.end(), [](const ScreenEntry& a, const ScreenEntry& b) {
+    return a.order != b.order ? a.order < b.order : a.id < b.id;
+  });
+  for (const ScreenEntry& e : s.screen)
+    if (s.drawers.Contains(e.id)) e.d->DrawScreen(camera);
 }
 
 }  // namespace
 
 void RenderSystem::AddScreenDrawer(ScreenDrawer* d) {
-  if (d && !StillDrawer(d)) S().drawers.push_back(d);
+  if (d && !Listed(S().drawers, d)) S().drawers.Add(d);
 }
-void RenderSystem::RemoveScreenDrawer(ScreenDrawer* d) { std::erase(S().drawers, d); }
+void RenderSystem::RemoveScreenDrawer(ScreenDrawer* d) {
+  S().drawers.RemoveLast([d](ScreenDrawer* e) { return e == d; });
+}
 
 void RenderSystem::AddWorldRenderer(WorldRenderer* r) {
-  if (!r) return;
-  for (auto& e : S().world)
-    if (e.r == r) return;
-  S().world.push_back({r, S().nextSeq++});
+  if (r && !Listed(S().world, r)) S().world.Add(r);
 }
 void RenderSystem::RemoveWorldRenderer(WorldRenderer* r) {
-  std::erase_if(S().world, [r](const WorldEntry& e) { return e.r == r; });
+  S().world.RemoveLast([r](WorldRenderer* e) { return e == r; });
 }
 
 int RenderSystem::LastDrawCount() { return S().lastDrawCount; }
@@ -95,25 +98,27 @@ void RenderSystem::RenderFrame() {
   s.drawnThisFrame = true;
   Graphics::Clear(Color::Black());
 
+  // The lists stay as they are for the whole frame (removals only mark), so ids stay good.
+  SafeList<ScreenDrawer*>::Guard holdDrawers(s.drawers);
+  SafeList<WorldRenderer*>::Guard holdWorld(s.world);
+
   // Sorting does not depend on the camera: sort once, filter per camera.
-  s.sorted = s.world;
-  for (auto& e : s.sorted) {
-    e.layer = e.r->SortingLayer();
-    e.order = e.r->SortingOrder();
-    e.z = e.r->RenderNode()->Position().z;
-  }
+  s.sorted.clear();
+  s.world.ForEachEntry([&](std::uint64_t id, WorldRenderer* r) {
+    s.sorted.push_back({r, id, r->SortingLayer(), r->SortingOrder(), r->RenderNode()->Position().z});
+  });
   std::sort(s.sorted.begin(), s.sorted.end(), [](const WorldEntry& a, const WorldEntry& b) {
     if (a.layer != b.layer) return a.layer < b.layer;
     if (a.order != b.order) return a.order < b.order;
     if (a.z != b.z) return a.z > b.z;  // farther from the camera first
-    return a.seq < b.seq;
+    return a.id < b.id;
   });
 
   s.cameras = Camera::AllCameras();
   for (Camera* cam : s.cameras) {
     if (cam->clear) Graphics::FillRect({0, 0, float(Graphics::Width()), float(Graphics::Height())}, cam->backgroundColor);
     for (auto& e : s.sorted) {
-      if (!cam->Culls(e.r->RenderNode()->Layer())) continue;
+      if (!s.world.Contains(e.id) || !cam->Culls(e.r->RenderNode()->Layer())) continue;
       e.r->Draw(*cam);
       ++s.lastDrawCount;
     }

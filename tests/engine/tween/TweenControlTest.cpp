@@ -239,6 +239,45 @@ TEST_F(TweenControlTest, OldHandlesDoNotReachTheTweenThatReusedTheirSlot) {
   EXPECT_EQ(calls, (Calls{"old", "fresh"}));
 }
 
+TEST_F(TweenControlTest, AReusedSlotCarriesNothingOfItsLastTween) {
+  Tweens::SetCapacity(1, 0);  // one slot: every tween below takes it in turn
+  Node* a = Node::Create("a");
+  Node* b = Node::Create("b");
+  AnimationCurve late;
+  late.keys = {{0, 0}, {0.99f, 0}, {1, 1}};
+  Owner* owner = a->AddComponent<Owner>();
+  Tweens::ShakePosition(a, 1, 2, 5, 30, true, false)
+      .SetEase(late)
+      .SetDelay(0.5f)
+      .SetUpdate(true)
+      .SetId("old")
+      .SetTarget(owner)
+      .OnUpdate(Note("old update"))
+      .OnComplete(Note("old done"))
+      .Kill();
+  App::Step(1);
+
+  // A plain move of another node: default ease, no delay, scaled time, no id, its own node.
+  Tweens::LocalMoveX(b, 1, 1);
+  EXPECT_FALSE(Tweens::IsTweening("old"));
+  EXPECT_FALSE(Tweens::IsTweening(owner));
+  engine::Time::TimeScale = 0.5f;
+  App::Step(60);  // half of its second at half speed
+  EXPECT_NEAR(b->LocalPosition().x, Evaluate(DEFAULT_EASE, 0.5f), 1e-4f);
+  EXPECT_EQ(a->LocalPosition().x, 0);
+  engine::Time::TimeScale = 1;
+  App::Step(60);
+  EXPECT_FLOAT_EQ(b->LocalPosition().x, 1);
+  EXPECT_TRUE(calls.empty());
+
+  // And a value tween from a known start after a getter-driven one.
+  float got = 0;
+  Tweens::To([] { return 5.0f; }, [&](float v) { got = v; }, 6, 0.1f).Kill();
+  Tweens::Value(1.0f, 2.0f, 0.1f, [&](float v) { got = v; }).SetEase(Ease::Linear);
+  App::Step(3);
+  EXPECT_NEAR(got, 1.5f, 1e-4f) << "its own start, not the last getter's";
+}
+
 TEST_F(TweenControlTest, ResetClearsEveryTweenAndTweensWorkAfterIt) {
   Node* n = Node::Create("n");
   Tweens::LocalMoveX(n, 1, 1).OnComplete(Note("lost"));
