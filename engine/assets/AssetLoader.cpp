@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "engine/assets/JsonReader.h"
+#include "engine/core/ColorText.h"
 #include "engine/core/Component.h"
 #include "engine/core/Fields.h"
 #include "engine/core/Lifecycle.h"
@@ -48,27 +49,12 @@ Vec3 ReadVec(const Json& j, const std::string& where, int minCount, float defaul
   return v;
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 Color ReadColor(const Json& j, const std::string& where) {
   if (j.is_string()) {
     std::string s = j.get<std::string>();
-    if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
-      int v[4] = {255, 255, 255, 255};
-      bool ok = true;
-      for (size_t i = 0; i + 1 < s.size(); i += 2) {
-        int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2]);
-        if (hi < 0 || lo < 0) ok = false;
-        else v[i / 2] = hi * 16 + lo;
-      }
-      if (ok) return Color::From255(v[0], v[1], v[2], v[3]);
-    }
-    Fail(Kind::WrongType, where, "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found \"" + s + "\"");
+    Color c;
+    if (ParseHexColor(s, c)) return c;
+    Fail(Kind::WrongType, where, "expected a colour \"#RRGGBB\", \"#RRGGBBAA\", \"#RGB\" or \"#RGBA\", found \"" + s + "\"");
   }
   if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
     Color c{ReadFloat(j[0], where), ReadFloat(j[1], where), ReadFloat(j[2], where), 1};

@@ -41,7 +41,7 @@ class Prefab : public Asset {
 //                          "children": [ ... ], "prefab": "Name" (an instance of a prefab) }
 //   scenes       { "name": "Game", "roots": [ nodes... ] }
 //   build list   { "scenes": [ "scenes/FirstStart.json", ... ] }   (paths relative to the assets root)
-// Field values: numbers, strings, booleans, [x, y(, z)] vectors, "#RRGGBB(AA)" or [r, g, b(, a)] colours
+// Field values: numbers, strings, booleans, [x, y(, z)] vectors, "#RRGGBB(AA)", "#RGB(A)" or [r, g, b(, a)] colours
 // (0..1), curves as [[time, value, inTangent, outTangent], ...]; references to assets by name, to
 // nodes by path from the file's root ("." is a prefab's root), to components by the path of their
 // node (the first component of the field's type there).

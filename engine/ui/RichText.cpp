@@ -4,92 +4,15 @@
 #include <cctype>
 #include <cstdlib>
 
+#include "engine/core/ColorText.h"
+
 namespace engine {
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += char(c);
-  } else if (c < 0x800) {
-    out += char(0xC0 | (c >> 6));
-    out += char(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += char(0xE0 | (c >> 12));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  } else {
-    out += char(0xF0 | (c >> 18));
-    out += char(0x80 | ((c >> 12) & 0x3F));
-    out += char(0x80 | ((c >> 6) & 0x3F));
-    out += char(0x80 | (c & 0x3F));
-  }
-}
-
-std::u32string DecodeUtf8(std::string_view s) {
-  std::u32string out;
-  DecodeUtf8(s, out);
-  return out;
-}
-
-void DecodeUtf8(std::string_view s, std::u32string& out) {
-  out.clear();
-  size_t i = 0;
-  while (i < s.size()) {
-    unsigned char b = static_cast<unsigned char>(s[i]);
-    char32_t c;
-    int extra;
-    if (b < 0x80) { c = b; extra = 0; }
-    else if ((b >> 5) == 6) { c = b & 0x1F; extra = 1; }
-    else if ((b >> 4) == 14) { c = b & 0x0F; extra = 2; }
-    else if ((b >> 3) == 30) { c = b & 0x07; extra = 3; }
-    else { out += U'\uFFFD'; ++i; continue; }
-    bool ok = true;
-    int k = 1;
-    for (; k <= extra; ++k) {
-      if (i + size_t(k) >= s.size()) { ok = false; break; }
-      unsigned char cb = static_cast<unsigned char>(s[i + size_t(k)]);
-      if ((cb >> 6) != 2) { ok = false; break; }
-      c = (c << 6) | (cb & 0x3F);
-    }
-    // A cut or broken sequence is one replacement character.
-    if (!ok) { out += U'\uFFFD'; i += size_t(k); continue; }
-    out += c;
-    i += size_t(extra) + 1;
-  }
-}
-
-std::string EncodeUtf8(std::u32string_view s) {
-  std::string out;
-  for (char32_t c : s) AppendUtf8(out, c);
-  return out;
-}
-
 namespace {
-
-int HexDigit(char32_t c) {
-  if (c >= '0' && c <= '9') return int(c - '0');
-  if (c >= 'a' && c <= 'f') return int(c - 'a' + 10);
-  if (c >= 'A' && c <= 'F') return int(c - 'A' + 10);
-  return -1;
-}
 
 // "#RGB", "#RGBA", "#RRGGBB", "#RRGGBBAA".
 bool ParseHexColor(std::u32string_view v, Color& out) {
-  if (v.empty() || v[0] != '#') return false;
-  v.remove_prefix(1);
-  int d[8] = {};
-  if (v.size() != 3 && v.size() != 4 && v.size() != 6 && v.size() != 8) return false;
-  for (size_t i = 0; i < v.size(); ++i)
-    if ((d[i] = HexDigit(v[i])) < 0) return false;
-  int r, g, b, a = 255;
-  if (v.size() <= 4) {
-    r = d[0] * 17; g = d[1] * 17; b = d[2] * 17;
-    if (v.size() == 4) a = d[3] * 17;
-  } else {
-    r = d[0] * 16 + d[1]; g = d[2] * 16 + d[3]; b = d[4] * 16 + d[5];
-    if (v.size() == 8) a = d[6] * 16 + d[7];
-  }
-  out = Color::From255(r, g, b, a);
-  return true;
+  if (v.size() > 9) return false;
+  return engine::ParseHexColor(EncodeUtf8(v), out);
 }
 
 bool NamedColor(std::u32string_view name, Color& out) {

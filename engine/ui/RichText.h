@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Math.h"
+#include "engine/core/Utf8.h"
 
 namespace engine {
 
@@ -42,11 +43,5 @@ struct RichText {
   std::vector<Run> Runs() const;
   bool UsesColor() const;
 };
-
-// UTF-8 helpers shared by the text components.
-void AppendUtf8(std::string& out, char32_t c);
-std::u32string DecodeUtf8(std::string_view s);
-void DecodeUtf8(std::string_view s, std::u32string& out);
-std::string EncodeUtf8(std::u32string_view s);
 
 }  // namespace engine

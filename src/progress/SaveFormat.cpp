@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "engine/core/Utf8.h"
+
 #include "src/core/ConstValue.h"
 
 namespace SaveFormat {
@@ -12,23 +14,8 @@ constexpr std::string_view REPLACEMENT = "\xEF\xBF\xBD";  // U+FFFD
 
 // Length of the valid UTF-8 sequence at s[i], or 0 when there is none.
 size_t SequenceAt(std::string_view s, size_t i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) return 1;
-  size_t len;
-  unsigned cp;
-  if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; }
-  else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; }
-  else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; }
-  else return 0;
-  if (i + len > s.size()) return 0;
-  for (size_t k = 1; k < len; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + k]);
-    if ((cc & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  static constexpr unsigned MIN_FOR_LEN[5] = {0, 0, 0x80, 0x800, 0x10000};
-  if (cp < MIN_FOR_LEN[len] || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
+  engine::Utf8Char c = engine::NextUtf8(s, i);
+  return c.valid ? c.length : 0;
 }
 
 bool IsLineBreak(char c) { return c == '\n' || c == '\r'; }
@@ -57,14 +44,7 @@ void AppendValue(std::string& out, std::string_view v) {
 
 }  // namespace
 
-bool IsValidUtf8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    size_t len = SequenceAt(s, i);
-    if (len == 0) return false;
-    i += len;
-  }
-  return true;
-}
+bool IsValidUtf8(std::string_view s) { return engine::IsValidUtf8(s); }
 
 Parsed Parse(std::string_view text) {
   Parsed out;

@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Time.h"
+#include "engine/core/Utf8.h"
 
 using engine::Node;
 
@@ -143,13 +144,11 @@ void ScriptHelper::Refresh(engine::Component* one) {
 
 // Characters, not bytes: names are often Chinese text.
 std::string ScriptHelper::RemoveLast(const std::string& s) {
-  auto isContinuation = [](char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; };
-  size_t last = s.size();
-  while (last > 0 && isContinuation(s[last - 1])) --last;
-  if (last == 0) return s;  // empty, or no character start at all
-  --last;                   // start of the last character
-  bool oneCharacter = true;
-  for (size_t i = 0; i < last; ++i)
-    if (!isContinuation(s[i])) oneCharacter = false;
-  return oneCharacter ? s : s.substr(0, last);
+  // The start of the last character, and how many there are.
+  size_t last = 0, count = 0;
+  for (size_t i = 0; i < s.size(); i += engine::NextUtf8(s, i).length) {
+    last = i;
+    ++count;
+  }
+  return count <= 1 ? s : s.substr(0, last);
 }
