@@ -8,6 +8,7 @@
 #include "engine/ui/Font.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/TextWrap.h"
 
 namespace engine {
 namespace {
@@ -15,11 +16,6 @@ namespace {
 std::int64_t& TotalRenders() {
   static std::int64_t n = 0;
   return n;
-}
-
-bool IsCjk(char32_t c) {
-  return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-         (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x303F);
 }
 
 SDL_Color ToSdl(Color c) {
@@ -49,14 +45,24 @@ void Merge(SDL_Surface* dst, SDL_Surface* src, int x0, int y0, Uint8 alphaScale)
   if (conv != src) SDL_FreeSurface(conv);
 }
 
+// What each character is drawn with.
 struct Item {
-  char32_t c;
   TTF_Font* font;
   SDL_Color color;
-  int adv;
-  int line = 0;
-  int x = 0;
 };
+
+// Scratch kept between renders, so a label that changes every frame allocates little.
+struct Scratch {
+  RichText rich;
+  std::vector<Item> items;       // index for index with `chars`
+  std::vector<LayoutChar> chars;
+  std::vector<int> ascent, descent;  // per line, pixels
+  std::string piece;
+};
+Scratch& Work() {
+  static Scratch s;
+  return s;
+}
 
 }  // namespace
 
@@ -133,17 +139,22 @@ void Text::Render(float ps, int wrapPx) {
   ++renders_;
   ++TotalRenders();
 
-  // Scratch kept between renders, so a label that changes every frame allocates little.
-  static RichText rt;
-  static std::vector<Item> items;
-  static std::vector<int> ascent, descent;
-  static std::string piece;
-  RichText::ParseInto(text, richText, rt);
-  cachedBaked_ = rt.UsesColor();
-  if (rt.chars.empty() || !Fonts::Ready()) return;
+  Scratch& w = Work();
+  RichText::ParseInto(text, richText, w.rich);
+  cachedBaked_ = w.rich.UsesColor();
+  if (w.rich.chars.empty() || !Fonts::Ready()) return;
+  Measure(ps);
+  LayOutLines(WrapText(w.chars, wrapPx), ps);
+  Rasterise();
+}
 
+// Each character's face, colour and advance.
+void Text::Measure(float ps) {
+  Scratch& w = Work();
+  const RichText& rt = w.rich;
   Color plain = cachedBaked_ ? Color{color.r, color.g, color.b, 1} : Color::White();
-  items.clear();
+  w.items.clear();
+  w.chars.clear();
   for (size_t i = 0; i < rt.chars.size(); ++i) {
     char32_t c = rt.chars[i];
     const RichStyle& st = rt.styles[rt.styleOf[i]];
@@ -154,62 +165,35 @@ void Text::Render(float ps, int wrapPx) {
       int minx, maxx, miny, maxy;
       if (TTF_GlyphMetrics32(font, Uint32(c), &minx, &maxx, &miny, &maxy, &adv) != 0) adv = 0;
     }
-    items.push_back({c, font, ToSdl(st.hasColor ? st.color : plain), adv});
+    w.items.push_back({font, ToSdl(st.hasColor ? st.color : plain)});
+    w.chars.push_back({c, adv});
   }
+}
 
-  // Greedy wrap: break after a space or next to a CJK character; a word longer than the line
-  // breaks where it must.
-  int line = 0, x = 0;
-  size_t lineStart = 0, lastBreak = 0;
-  for (size_t k = 0; k < items.size(); ++k) {
-    Item& it = items[k];
-    if (it.c == '\n') {
-      it.line = line;
-      it.x = x;
-      ++line;
-      x = 0;
-      lineStart = lastBreak = k + 1;
-      continue;
-    }
-    bool space = it.c == ' ' || it.c == '\t' || it.c == 0x3000;
-    if (IsCjk(it.c) && k > lineStart) lastBreak = k;
-    if (wrapPx > 0 && !space && k > lineStart && x + it.adv > wrapPx) {
-      size_t start = lastBreak > lineStart ? lastBreak : k;
-      ++line;
-      x = 0;
-      for (size_t j = start; j < k; ++j) {
-        items[j].line = line;
-        items[j].x = x;
-        x += items[j].adv;
-      }
-      lineStart = lastBreak = start;
-    }
-    it.line = line;
-    it.x = x;
-    x += it.adv;
-    if (space) lastBreak = k + 1;
-  }
-  int lineCount = line + 1;
-
+// The lines' heights, places and widths, the texture's size and the glyphs the drawing reads.
+void Text::LayOutLines(int lineCount, float ps) {
+  Scratch& w = Work();
   lines_.assign(size_t(lineCount), Line{});
-  ascent.assign(size_t(lineCount), 0);
-  descent.assign(size_t(lineCount), 0);
+  w.ascent.assign(size_t(lineCount), 0);
+  w.descent.assign(size_t(lineCount), 0);
   TTF_Font* baseFont = Fonts::Get(0, std::max(1, int(std::lround(fontSize * ps))), bold);
-  for (const Item& it : items) {
-    if (!it.font) continue;
-    size_t l = size_t(it.line);
-    ascent[l] = std::max(ascent[l], TTF_FontAscent(it.font));
-    descent[l] = std::max(descent[l], -TTF_FontDescent(it.font));
-    if (it.c != ' ' && it.c != '\n') lines_[l].width = std::max(lines_[l].width, it.x + it.adv);
+  for (size_t i = 0; i < w.chars.size(); ++i) {
+    const LayoutChar& ch = w.chars[i];
+    TTF_Font* font = w.items[i].font;
+    if (!font) continue;
+    size_t l = size_t(ch.line);
+    w.ascent[l] = std::max(w.ascent[l], TTF_FontAscent(font));
+    w.descent[l] = std::max(w.descent[l], -TTF_FontDescent(font));
+    if (ch.c != ' ' && ch.c != '\n') lines_[l].width = std::max(lines_[l].width, ch.x + ch.adv);
   }
   int y = 0;
   for (int l = 0; l < lineCount; ++l) {
-    if (ascent[size_t(l)] == 0 && baseFont) {
-      ascent[size_t(l)] = TTF_FontAscent(baseFont);
-      descent[size_t(l)] = -TTF_FontDescent(baseFont);
+    if (w.ascent[size_t(l)] == 0 && baseFont) {
+      w.ascent[size_t(l)] = TTF_FontAscent(baseFont);
+      w.descent[size_t(l)] = -TTF_FontDescent(baseFont);
     }
     Line& ln = lines_[size_t(l)];
-    ln.height = ascent[size_t(l)] + descent[size_t(l)];
+    ln.height = w.ascent[size_t(l)] + w.descent[size_t(l)];
     ln.y = y;
     y += int(std::lround(ln.height * (l + 1 < lineCount ? lineSpacing : 1.0f)));
     texW_ = std::max(texW_, ln.width);
@@ -227,13 +211,16 @@ void Text::Render(float ps, int wrapPx) {
       ln.height = std::clamp(texH_ - ln.y, 0, ln.height);
     }
   }
-
-  for (const Item& it : items) {
-    bool vis = it.c != '\n';
-    glyphs_.push_back({it.c, it.x, it.adv, it.line, vis});
+  for (const LayoutChar& ch : w.chars) {
+    bool vis = ch.c != '\n';
+    glyphs_.push_back({ch.c, ch.x, ch.adv, ch.line, vis});
     if (vis) ++visibleCount_;
   }
+}
 
+// Draws the text into the surface: runs of one face and colour on one line, one piece each.
+void Text::Rasterise() {
+  Scratch& w = Work();
   surface_ = SDL_CreateRGBSurfaceWithFormat(0, texW_, texH_, 32, SDL_PIXELFORMAT_ARGB8888);
   if (!surface_) {
     Log::Error("cannot make a %dx%d label surface: %s", texW_, texH_, SDL_GetError());
@@ -241,31 +228,34 @@ void Text::Render(float ps, int wrapPx) {
   }
   SDL_FillRect(surface_, nullptr, 0);
   SDL_LockSurface(surface_);
+  const auto& chars = w.chars;
+  const auto& items = w.items;
+  auto sameRun = [&](size_t j, size_t k) {
+    const SDL_Color &a = items[j].color, &b = items[k].color;
+    return chars[j].line == chars[k].line && items[j].font == items[k].font && chars[j].c != '\n' && a.r == b.r &&
+           a.g == b.g && a.b == b.b && a.a == b.a && (j == k || chars[j].x == chars[j - 1].x + chars[j - 1].adv);
+  };
   size_t k = 0;
-  while (k < items.size()) {
-    const Item& first = items[k];
-    if (first.c == '\n' || !first.font) {
+  while (k < chars.size()) {
+    if (chars[k].c == '\n' || !items[k].font) {
       ++k;
       continue;
     }
+    std::string& piece = w.piece;
     piece.clear();
     size_t j = k;
-    while (j < items.size() && items[j].line == first.line && items[j].font == first.font && items[j].c != '\n' &&
-           items[j].color.r == first.color.r && items[j].color.g == first.color.g && items[j].color.b == first.color.b &&
-           items[j].color.a == first.color.a && (j == k || items[j].x == items[j - 1].x + items[j - 1].adv)) {
-      AppendUtf8(piece, items[j].c);
-      ++j;
-    }
+    while (j < chars.size() && sameRun(j, k)) AppendUtf8(piece, chars[j++].c);
     bool blank = true;
     for (char ch : piece) blank = blank && ch == ' ';
     if (!blank) {
-      SDL_Color opaque = first.color;
+      SDL_Color opaque = items[k].color;
       opaque.a = 255;
-      SDL_Surface* s = TTF_RenderUTF8_Blended(first.font, piece.c_str(), opaque);
+      SDL_Surface* s = TTF_RenderUTF8_Blended(items[k].font, piece.c_str(), opaque);
       if (s) {
-        const Line& ln = lines_[size_t(first.line)];
-        int asc = ascent[size_t(first.line)];
-        Merge(surface_, s, first.x, ln.y + asc - TTF_FontAscent(first.font), first.color.a);
+        int line = chars[k].line;
+        const Line& ln = lines_[size_t(line)];
+        int asc = w.ascent[size_t(line)];
+        Merge(surface_, s, chars[k].x, ln.y + asc - TTF_FontAscent(items[k].font), items[k].color.a);
         SDL_FreeSurface(s);
       }
     }

@@ -78,7 +78,12 @@ class Text : public Graphic {
   float LineLeft(const Line& ln, Rect r, float inv) const;
   float BlockTop(Rect r, float inv) const;
   bool NeedsRender(float pixelScale, int wrapPixels) const;
+  // Rendering, in its steps: measure the characters, wrap them (TextWrap), lay out the lines,
+  // rasterise into the surface.
   void Render(float pixelScale, int wrapPixels);
+  void Measure(float pixelScale);
+  void LayOutLines(int lineCount, float pixelScale);
+  void Rasterise();
   void Upload();
   void ReleaseTexture();
   int WrapPixels(float pixelScale) const;
