@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/core/App.h"
+#include "engine/core/Component.h"
 #include "engine/core/Time.h"
 #include "engine/tween/Tweens.h"
 
@@ -146,6 +147,16 @@ auto ByTag(std::string_view tag) {
 auto ByTarget(const Object* target) {
   return [target](const TweenUse& s) { return s.hasTarget && s.target.Is(target); };
 }
+auto ByTargetUnder(const Node* root) {
+  return [root](const TweenUse& s) {
+    const Object* target = s.hasTarget ? s.target.Get() : nullptr;
+    if (!target) return false;
+    const Node* node = dynamic_cast<const Node*>(target);
+    if (!node)
+      if (auto* c = dynamic_cast<const Component*>(target)) node = c->GetNode();
+    return node && node->IsChildOf(root);
+  };
+}
 
 }  // namespace
 
@@ -235,6 +246,7 @@ int Tweens::Kill(std::string_view tag) { return tag.empty() ? 0 : KillWhere(ByTa
 int Tweens::Kill(const Object* target) { return target ? KillWhere(ByTarget(target)) : 0; }
 int Tweens::Complete(std::string_view tag) { return tag.empty() ? 0 : CompleteWhere(ByTag(tag)); }
 int Tweens::Complete(const Object* target) { return target ? CompleteWhere(ByTarget(target)) : 0; }
+int Tweens::KillUnder(const Node* root) { return root ? KillWhere(ByTargetUnder(root)) : 0; }
 void Tweens::KillAll() {
   KillWhere([](const TweenUse&) { return true; });
 }

@@ -83,6 +83,9 @@ class Tweens {
   static int Complete(const Object* target);
   static bool IsTweening(std::string_view tag);
   static bool IsTweening(const Object* target);
+  // Every tween whose target is `root`, a node below it, or a component of one of them: what a
+  // part of a scene started, ended as that part goes.
+  static int KillUnder(const Node* root);
   static void KillAll();
 
   // Reserves room for this many tweens and sequences up front (they share one pool).

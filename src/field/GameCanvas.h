@@ -6,6 +6,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Math.h"
 
+class ComboGrade;
 class StateEntity;
 
 namespace engine {
@@ -86,14 +87,14 @@ class GameCanvas : public engine::Component {
   static inline const std::string SETTING_EVENT = "OpenSetting";
 
   void Fields(engine::FieldVisitor& f) override;
+  engine::AssetProblem Check() const override;
   void Awake() override;
   void Start() override;
   void FixedUpdate() override;
   void OnDestroy() override;
 
-  // Run start and lifecycle.
+  // Run start and lifecycle, lives, level, tasks, controls, time (GameCanvas.cpp).
   void Init();
-  // Lives, level, tasks, controls, time.
   void RefreshHP();
   void RefreshLv();
   void ShowMask(std::function<void()> e);
@@ -105,12 +106,12 @@ class GameCanvas : public engine::Component {
   void RefreshTime();
   void ChangeTime(int v);
   void ShowTimeEnd();
-  // States.
+  // States (GameCanvas.cpp).
   void AddState(StateEntity* se);
   void RemoveState(StateEntity* se);
   void RefreshState();
   void ShowText(const std::string& n, engine::Color c);
-  // Combo and score.
+  // Combo (GameCanvasCombo.cpp) and score (GameCanvasScore.cpp).
   void InitCombo();
   void AddCombo();
   void ComboData();
@@ -128,4 +129,13 @@ class GameCanvas : public engine::Component {
   // Shows a label's text only when it changed, so that an unchanged label is not laid out again.
   static void SetLabel(engine::Text* label, const std::string& text);
   void FadeCombo(float to);
+  // The floating labels over the field (a strike's points, a state's name), taken from the pool:
+  // PlacePopLabel puts one under showScoreRoot on top of the others, shows it, ends what its last
+  // use started and returns the world point of `screen` on it; FadePopLabel shows it fully and
+  // fades it out after 0.8 to 1.2 s; TypeLabel types a text on a label (its typewriter, if any).
+  engine::Vec3 PlacePopLabel(engine::Node* pop, engine::Vec3 screen);
+  static void FadePopLabel(engine::Node* pop);
+  static void TypeLabel(engine::Text* label, const std::string& text);
+  // The grades of a combo chain, in climbing order (data: ComboGrade).
+  std::vector<const ComboGrade*> grades_;
 };

@@ -180,7 +180,9 @@ void HandleControl::ChangeIdle() {
   PlayerData::downSpeed = ConstValue::DOWNSPEED;
   if (auto* ani = PlayerAnimator()) ani->SetBool("Down", false);
   // The player still strikes for a moment after the dive.
-  engine::Tweens::DelayedCall(ConstValue::DOWNGOD, [] { PlayerData::ani = PlayerAni::Idle; }).SetId(TAG_IDLE);
+  engine::Tweens::DelayedCall(ConstValue::DOWNGOD, [] { PlayerData::ani = PlayerAni::Idle; })
+      .SetId(TAG_IDLE)
+      .SetTarget(this);
 }
 
 void HandleControl::DoDown() {

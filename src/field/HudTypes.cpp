@@ -3,6 +3,7 @@
 #include "engine/assets/AssetLoader.h"
 #include "engine/core/Registry.h"
 #include "src/core/State.h"
+#include "src/field/ComboGrade.h"
 #include "src/field/GameCanvas.h"
 #include "src/field/Skills.h"
 
@@ -13,4 +14,5 @@ void RegisterHudTypes() {
   engine::ComponentRegistry::Register<BS_Shield>("BS_Shield");
   engine::ComponentRegistry::Register<BS_Attack>("BS_Attack");
   engine::AssetTypeRegistry::Register<StateData>("StateData");
+  engine::AssetTypeRegistry::Register<ComboGrade>("ComboGrade");
 }

@@ -256,10 +256,13 @@ void LevelGroupEntity::RandomFormation(const EnemyGroup* group) {
       float speed =
           group->speedAdd + GameTool::LBRandom(-SPEED_SPREAD * group->speedAdd, SPEED_SPREAD * group->speedAdd);
       float delay = GameTool::LBRandom(0.0f, group->randomRange);
-      // Real time and owned by nobody: these still arrive while the game is paused or after the
-      // level has changed. (Groups are authored assets and live as long as the process.)
+      // Real time and owned by the run controller, not the level: these still arrive while the
+      // game is paused or after the level has changed, and end with the scene. (Groups are
+      // authored assets and live as long as the process.)
       const std::string* name = &group->enemyName[i];
-      engine::Tweens::DelayedCall(delay, [name, speed, site] { Spawn(*name, speed, site, 0); }).SetUpdate(true);
+      engine::Tweens::DelayedCall(delay, [name, speed, site] { Spawn(*name, speed, site, 0); })
+          .SetUpdate(true)
+          .SetTarget(PlayControl::Instance);
     }
   }
 }

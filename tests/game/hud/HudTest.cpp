@@ -263,18 +263,27 @@ TEST_F(HudTest, PauseAndTheBackKeyOpenTheSettingsScreenOnlyWhileARunIsInPlay) {
   engine::UiEvents::RemoveListener(listener);
 }
 
-TEST_F(HudTest, LeavingTheSceneUnpausesAndStopsEveryAnimation) {
+TEST_F(HudTest, LeavingTheSceneUnpausesAndEndsWhatTheHudStartedOnly) {
   Load(GameMode::Classic);
   pc->Pause(true, true);
-  hud->ShowMask(nullptr);
+  bool resumed = false;
+  hud->ShowMask([&] { resumed = true; });
   hud->ChangeTime(5);
-  ASSERT_GT(engine::Tweens::ActiveCount(), 0);
+  // Something kept across loads is animating meanwhile (the overlay, the pool's returns).
+  Node* kept = Node::Create("Kept");
+  kept->DontDestroyOnLoad();
+  engine::Tweens::LocalMoveX(kept, 5, 10).SetUpdate(true);
+  ASSERT_TRUE(engine::Tweens::IsTweening(hud));
+
   Node::Destroy(hud->GetNode());
   Step(1);
   EXPECT_EQ(GameCanvas::Instance, nullptr);
   EXPECT_FALSE(GameData::IsPause);
   EXPECT_EQ(engine::Time::TimeScale, 1);
-  EXPECT_EQ(engine::Tweens::ActiveCount(), 0);
+  EXPECT_TRUE(engine::UiNavigation::BackEnabled()) << "the resume countdown went with the HUD";
+  EXPECT_TRUE(engine::Tweens::IsTweening(kept)) << "only the HUD's own animations end";
+  Seconds(4);
+  EXPECT_FALSE(resumed) << "the countdown's timer ended with the HUD";
   // Nothing listens any more.
   EventManager::Do(GameEvent::Attack);
   EventManager::Do(GameEvent::Hurt);
