@@ -247,9 +247,6 @@ int Tweens::Kill(const Object* target) { return target ? KillWhere(ByTarget(targ
 int Tweens::Complete(std::string_view tag) { return tag.empty() ? 0 : CompleteWhere(ByTag(tag)); }
 int Tweens::Complete(const Object* target) { return target ? CompleteWhere(ByTarget(target)) : 0; }
 int Tweens::KillUnder(const Node* root) { return root ? KillWhere(ByTargetUnder(root)) : 0; }
-void Tweens::KillAll() {
-  KillWhere([](const TweenUse&) { return true; });
-}
 
 bool Tweens::IsTweening(std::string_view tag) { return !tag.empty() && AnyWhere(ByTag(tag)); }
 bool Tweens::IsTweening(const Object* target) { return target && AnyWhere(ByTarget(target)); }

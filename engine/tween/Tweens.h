@@ -86,7 +86,6 @@ class Tweens {
   // Every tween whose target is `root`, a node below it, or a component of one of them: what a
   // part of a scene started, ended as that part goes.
   static int KillUnder(const Node* root);
-  static void KillAll();
 
   // Reserves room for this many tweens and sequences up front (they share one pool).
   static void SetCapacity(int tweens, int sequences);
