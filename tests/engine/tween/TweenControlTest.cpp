@@ -151,6 +151,21 @@ TEST_F(TweenControlTest, TargetIsANodeOrAComponent) {
   EXPECT_NEAR(enemy->LocalPosition().x, 0.4f, 1e-5f);
 }
 
+TEST_F(TweenControlTest, KillUnderEndsTheTweensOfASubtreeOnly) {
+  Node* root = Node::Create("root");
+  Node* child = Node::Create("child", root);
+  Node* other = Node::Create("other");
+  Owner* owner = child->AddComponent<Owner>();
+  Tweens::LocalMoveX(root, 1, 1).OnComplete(Note("root"));
+  Tweens::DelayedCall(1, Note("child's component")).SetTarget(owner);
+  Tweens::LocalMoveX(other, 1, 1).OnComplete(Note("other"));
+  Tweens::DelayedCall(1, Note("no target"));
+  EXPECT_EQ(Tweens::KillUnder(child), 1);
+  EXPECT_EQ(Tweens::KillUnder(root), 1);
+  App::Step(61);
+  EXPECT_EQ(calls, (Calls{"other", "no target"}));
+}
+
 TEST_F(TweenControlTest, DestroyedTargetEndsItsTweensWithoutTouchingThem) {
   Node* popup = Node::Create("popup");
   auto* owner = popup->AddComponent<Owner>();
