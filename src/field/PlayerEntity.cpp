@@ -50,6 +50,11 @@ void PlayerEntity::Fields(engine::FieldVisitor& f) { f("ani", ani); }
 
 void PlayerEntity::OnEnable() { Instance = this; }
 
+// A pooled character goes with the scene it was made in; the next scene must not find it.
+void PlayerEntity::OnDestroy() {
+  if (Instance == this) Instance = nullptr;
+}
+
 void PlayerEntity::OnTriggerEnter2D(engine::Collider2D* other) {
   auto* enemy = other ? other->GetComponent<EnemyEntity>() : nullptr;
   if (!enemy) return;

@@ -15,6 +15,7 @@ class PlayerEntity : public engine::Component {
 
   void Fields(engine::FieldVisitor& f) override;
   void OnEnable() override;
+  void OnDestroy() override;
   void OnTriggerEnter2D(engine::Collider2D* other) override;
 
   void Attack();
