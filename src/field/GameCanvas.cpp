@@ -357,9 +357,9 @@ Vec3 GameCanvas::PlacePopLabel(Node* pop, Vec3 screen) {
   pop->SetAsLastSibling();
   pop->SetLocalPosition({0, 0, 0});
   pop->SetLocalScale({1, 1, 1});
-  // Shown before its animations start: a self-hiding effect clears its animations when enabled.
+  // Shown before its animations start: its self-hiding effect ends what its last use started
+  // and starts the wait before it hides again.
   pop->SetActive(true);
-  Tweens::Kill(pop);
   return engine::UiScreenToWorldPoint(pop, {screen.x, screen.y});
 }
 

@@ -130,8 +130,8 @@ class GameCanvas : public engine::Component {
   static void SetLabel(engine::Text* label, const std::string& text);
   void FadeCombo(float to);
   // The floating labels over the field (a strike's points, a state's name), taken from the pool:
-  // PlacePopLabel puts one under showScoreRoot on top of the others, shows it, ends what its last
-  // use started and returns the world point of `screen` on it; FadePopLabel shows it fully and
+  // PlacePopLabel puts one under showScoreRoot on top of the others, shows it (its self-hiding
+  // effect ends what its last use started) and returns the world point of `screen` on it; FadePopLabel shows it fully and
   // fades it out after 0.8 to 1.2 s; TypeLabel types a text on a label (its typewriter, if any).
   engine::Vec3 PlacePopLabel(engine::Node* pop, engine::Vec3 screen);
   static void FadePopLabel(engine::Node* pop);

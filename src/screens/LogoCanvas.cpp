@@ -30,7 +30,7 @@ constexpr std::u32string_view REMOVED = U"~!@#$%^&*()`;',/:<>?|";
 bool Keep(char32_t c) {
   if (REMOVED.find(c) != std::u32string_view::npos) return false;
   if (c < 0x20 || (c >= 0x7F && c <= 0x9F)) return false;  // control characters
-  if (c >= 0xD800 && c <= 0xDFFF) return false;             // halves of UTF-16 pairs
+  if (c == 0xFFFD) return false;  // what broken bytes read as (a cut character, half of a UTF-16 pair)
   return c <= 0x10FFFF;
 }
 
