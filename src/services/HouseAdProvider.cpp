@@ -29,7 +29,10 @@ HouseAdProvider::HouseAdProvider(engine::Prefab* view) : prefab_(view) {
 }
 
 HouseAdProvider::~HouseAdProvider() {
-  if (HouseAdView* v = view_.Get()) engine::Node::Destroy(v->GetNode());
+  if (HouseAdView* v = view_.Get()) {
+    v->Detach();  // its node goes at the end of the frame; it must not call back into us meanwhile
+    engine::Node::Destroy(v->GetNode());
+  }
   ResumeGame();
 }
 

@@ -89,6 +89,8 @@ TEST_F(ServiceConfigTest, ValuesOutOfShapeAreRefusedWithoutShowingSecrets) {
       {"AD_APP_KEY", "secret-with-dash-0123456789abcde"},
       {"ANALYTICS_APP_ID", "0123456789abcdef0123456789abcdef"},
       {"CRASH_APP_ID", "0123456789a"},
+      {"ANALYTICS_URL", "127.0.0.1:8642/analytics"},
+      {"CRASH_URL", "ftp://127.0.0.1/crash"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.key) + "=" + c.value);
@@ -150,6 +152,16 @@ TEST_F(ServiceConfigTest, DescribeNeverShowsSecrets) {
 TEST_F(ServiceConfigTest, TheDefaultsFileMustHoldEveryKey) {
   std::string partial = User(R"({ "LB_URL": "http://127.0.0.1:8642/lb/" })");
   EXPECT_THROW(ServiceConfig::Load(partial, "", Env()), engine::DataError);
+}
+
+TEST_F(ServiceConfigTest, AnEmptyAnalyticsOrCrashAddressSwitchesThatServiceOff) {
+  env["POLESTRIKE_ANALYTICS_URL"] = "";
+  env["POLESTRIKE_CRASH_URL"] = "";
+  ServiceConfig::Load(DEFAULTS, "", Env());
+  EXPECT_EQ(ServiceConfig::Get().ANALYTICS_URL, "");
+  EXPECT_EQ(ServiceConfig::Get().CRASH_URL, "");
+  env["POLESTRIKE_VERSION_URL"] = "";
+  EXPECT_THROW(ServiceConfig::Load(DEFAULTS, "", Env()), engine::DataError) << "the others need an address";
 }
 
 }  // namespace
