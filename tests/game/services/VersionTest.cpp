@@ -73,6 +73,7 @@ struct Reply {
   int status;
   std::string body;
   bool hasNew;
+  friend void PrintTo(const Reply& r, std::ostream* os) { *os << r.status << " \"" << r.body << '"'; }
 };
 class VersionReplyOnTheFirstScene : public VersionCheckTest, public ::testing::WithParamInterface<Reply> {};
 
@@ -86,11 +87,17 @@ TEST_P(VersionReplyOnTheFirstScene, AsksOnceAndOnlyAHigherVersionSetsTheFlag) {
   EXPECT_EQ(service.Requests()[0].path, "/Version");
 }
 
+std::string ReplyName(const ::testing::TestParamInfo<Reply>& i) {
+  static const char* const names[] = {"Higher", "Same", "ServiceFails"};
+  return names[i.index];
+}
+
 const std::string HIGHER = std::string("OTHER,9.9,TQD,") + APP_VERSION + "1\n";  // e.g. 1.01
 INSTANTIATE_TEST_SUITE_P(Replies, VersionReplyOnTheFirstScene,
                          ::testing::Values(Reply{200, HIGHER, true},
                                            Reply{200, std::string("TQD,") + APP_VERSION, false},
-                                           Reply{503, HIGHER, false}));  // a failing service: logged, no tip
+                                           Reply{503, HIGHER, false}),  // a failing service: logged, no tip
+                         ReplyName);
 
 TEST_F(VersionCheckTest, NoServiceMeansNoTipAndOneLogLine) {
   std::vector<std::string> lines;
