@@ -215,6 +215,20 @@ TEST_F(ServicesE2eTest, AReviveInTimedPaidByAVideo) {
   EXPECT_FALSE(r.results["over"].get<bool>());
 }
 
+TEST_F(ServicesE2eTest, TheSupportOfferPaysAHelperByVideo) {
+  Outcome r = Game({"--mode", "timed", "--ads", "ready", "--seed", "4", "--script",
+                    Script("wait 1\ndump\n" + std::string(FREE) + "frames 1\ndump\nwait 4\ndump\n").string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u);
+  EXPECT_EQ(r.dumps[0]["popup"]["title"], "Need a hand?") << "offered with no diamonds, as a video is ready";
+  EXPECT_EQ(r.dumps[0]["states"], Json::array());
+  EXPECT_TRUE(r.dumps[1]["popup"].is_null());
+  EXPECT_EQ(r.dumps[1]["states"].size(), 1u) << "a helper, paid by the video";
+  EXPECT_EQ(r.dumps[1]["diamonds"], 0);
+  EXPECT_TRUE(r.dumps[2]["begun"].get<bool>());
+  EXPECT_FALSE(r.dumps[2]["paused"].get<bool>()) << "the level runs after the resume countdown";
+}
+
 TEST_F(ServicesE2eTest, WithNoVideoTheOfferShowsItsVideoButtonDisabled) {
   Save("SET_L,0\nDIAMOND,100\n");
   Outcome r = Game({"--mode", "timed", "--ads", "none", "--seed", "4", "--script", Script(TO_REVIVE).string()});
