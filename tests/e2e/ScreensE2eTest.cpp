@@ -55,7 +55,9 @@ TEST_F(E2eTest, TheTaskScreenShowsATaskFinishedInARunAsPaid) {
   std::ofstream(dir / "save" / "save.sav")
       << "SET_L,0\nSET_N,Ann@4821\nGUILD0,true\nDAY,999900000\nLOOT,5&0\n"
          "TASK,Task_Classic|1|0&Task_Score1|0|0&Task_Timed|0|0\n";
-  Result r = Game({"--headless", "--mode", "classic", "--script", Fixture("task_paid.txt"), "--data-dir", "save"}, "task");
+  Result r = Game({"--headless", "--mode", "classic", "--script", Fixture("task_paid.txt"), "--data-dir", "save",
+                     "--seed", "5"},
+                    "task");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.lines.size(), 3u) << r.out;
   EXPECT_EQ(r.lines[0]["state"], "GameOver");
