@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 SERVE_ARGS ?=
 
-.PHONY: all deps configure build play serve test bench clean
+.PHONY: all deps configure build play serve test bench package clean
 
 all: build
 
@@ -32,6 +32,10 @@ test: build
 bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@bash bench/run.sh $(BUILD_DIR)
+
+# The Debian packages (polestrike, polestrike-server) in $(BUILD_DIR).
+package: build
+	@cd $(BUILD_DIR) && cpack -G DEB
 
 clean:
 	@rm -rf $(BUILD_DIR)

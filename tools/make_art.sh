@@ -14,3 +14,6 @@ trap 'rm -rf "$work"' EXIT
 mkdir -p "$root/assets/art"
 rm -f "$root"/assets/art/*.png "$root"/assets/art/*.json
 "$build/tools/atlaspack/atlaspack" "$work/game" "$work/maps" "$work/ui" "$root/assets/art"
+# The program's desktop icon at every size (installed into the icon theme, and the window's own).
+rm -f "$root"/assets/icons/polestrike-*.png
+"$build/tools/artgen/artgen" --app-icons "$root/assets/icons"

@@ -13,6 +13,7 @@
 #include <stdexcept>
 
 #include "MusicResampler.h"
+#include "QuietAlsa.h"
 #include "WavInfo.h"
 #include "engine/core/App.h"
 #include "engine/core/Fields.h"
@@ -345,6 +346,7 @@ const std::string& SoundController::Sound() const { return state_->sound; }
 bool SoundManager::InitDevice() {
   Manager& m = M();
   if (m.device) return true;
+  QuietAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     Log::Warning("audio: no audio subsystem (%s); sounds are silent", SDL_GetError());
     return false;

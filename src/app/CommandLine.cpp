@@ -1,53 +1,112 @@
 #include "CommandLine.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 
 #include "src/services/AdProvider.h"
 
 namespace {
+
 template <class T>
 bool ParseNumber(const std::string& text, T& out) {
   const char* end = text.data() + text.size();
   auto [p, ec] = std::from_chars(text.data(), end, out);
   return ec == std::errc() && p == end;
 }
+
+using Option = CommandLine::Option;
+
+// The one list of options: the parser refuses any other, and --help and the manual are written
+// from it.
+constexpr std::array OPTIONS{
+    Option{"--headless", "", "run without window or audio on a fixed 1/60 s clock"},
+    Option{"--script", "FILE", "timed inputs (wait, tap, swipe, key, click, until, dump...); in a window\n"
+                               "they arrive as the desktop's own events"},
+    Option{"--frames", "N", "frames to run (default: as long as the script; headless 600 without one)"},
+    Option{"--seed", "N", "fix the random generator"},
+    Option{"--data-dir", "DIR", "where the save file lives (default $XDG_DATA_HOME/polestrike)"},
+    Option{"--assets", "DIR", "the assets folder (default: the installed one, else the source tree's)"},
+    Option{"--screenshot", "FRAME:FILE", "save a PNG of the screen after that frame (repeatable)"},
+    Option{"--mode", "classic|timed", "start a run of that mode directly in the game scene"},
+    Option{"--bot", "", "headless: let a simple bot play"},
+    Option{"--demo", "", "the engine demo scene (every kind of widget) instead of the game"},
+    Option{"--size", "WxH", "headless screen size, or the window's size this time (default 540x960)"},
+    Option{"--fullscreen", "", "open the window fullscreen this time"},
+    Option{"--windowed", "", "open the window as a window this time"},
+    Option{"--ads", "KIND", "the rewarded videos: house (the window's default), ready, none (the\n"
+                            "headless default), fail, close or delay:SECONDS"},
+    Option{"--record", "FILE", "record this window session into FILE (every session is also kept as\n"
+                               "last.replay in the data folder)"},
+    Option{"--replay", "FILE", "play a recorded session back exactly, in a window or with --headless;\n"
+                               "it ends with the recorded session's results line"},
+    Option{"--version", "", "print the version and stop"},
+    Option{"--help", "", "this text"},
+};
+
+const Option* Find(const std::string& name) {
+  for (const Option& o : OPTIONS)
+    if (name == o.name) return &o;
+  return nullptr;
+}
+
+std::string BuildUsage() {
+  std::string out = "usage: polestrike [options]\n";
+  for (const Option& o : OPTIONS) {
+    std::string head = std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "");
+    const size_t column = 26;
+    std::string help = o.help;
+    size_t start = 0;
+    bool first = true;
+    while (start <= help.size()) {
+      size_t nl = help.find('\n', start);
+      std::string line = help.substr(start, nl == std::string::npos ? std::string::npos : nl - start);
+      if (first) {
+        out += head;
+        out += head.size() + 1 < column ? std::string(column - head.size(), ' ') : "\n" + std::string(column, ' ');
+      } else {
+        out += std::string(column, ' ');
+      }
+      out += line + "\n";
+      first = false;
+      if (nl == std::string::npos) break;
+      start = nl + 1;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
+std::span<const CommandLine::Option> CommandLine::Options() { return OPTIONS; }
+
 const char* CommandLine::Usage() {
-  return "usage: polestrike [options]\n"
-         "  --headless              run without window or audio on a fixed 1/60 s clock\n"
-         "  --script FILE           headless: timed inputs (wait, tap, swipe, key, click, uievent, dump...)\n"
-         "  --frames N              headless: number of frames to run\n"
-         "  --seed N                fix the random generator\n"
-         "  --data-dir DIR          where the save file lives (default $XDG_DATA_HOME/polestrike)\n"
-         "  --assets DIR            the assets folder\n"
-         "  --screenshot FRAME:FILE headless: save a PNG of that frame (repeatable)\n"
-         "  --mode classic|timed    start a run of that mode directly in the game scene\n"
-         "  --bot                   headless: let a simple bot play the run\n"
-         "  --demo                  the engine demo scene (every kind of widget) instead of the game\n"
-         "  --size WxH              window or headless screen size (default 540x960)\n"
-         "  --ads KIND              the rewarded videos: house (the window's default), ready, none (the\n"
-         "                          headless default), fail, close or delay:SECONDS\n"
-         "  --version               print the version and stop\n"
-         "  --help                  this text\n";
+  static const std::string usage = BuildUsage();
+  return usage.c_str();
 }
 
 std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& args, std::string& error) {
   CommandLine c;
+  std::vector<std::string> given;
   for (size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    auto value = [&](std::string& out) {
+    const std::string a = args[i] == "-h" ? "--help" : args[i];
+    const Option* o = Find(a);
+    if (!o) {
+      error = "unknown option \"" + args[i] + "\"";
+      return std::nullopt;
+    }
+    given.push_back(a);
+    std::string v;
+    if (*o->value) {
       if (i + 1 >= args.size()) {
         error = a + " needs a value";
-        return false;
+        return std::nullopt;
       }
-      out = args[++i];
-      return true;
-    };
-    std::string v;
+      v = args[++i];
+    }
     if (a == "--headless") {
       c.headless = true;
-    } else if (a == "--help" || a == "-h") {
+    } else if (a == "--help") {
       c.help = true;
     } else if (a == "--version") {
       c.version = true;
@@ -55,20 +114,24 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       c.bot = true;
     } else if (a == "--demo") {
       c.demo = true;
+    } else if (a == "--fullscreen" || a == "--windowed") {
+      c.fullscreen = a == "--fullscreen";
     } else if (a == "--script") {
-      if (!value(c.script)) return std::nullopt;
+      c.script = v;
     } else if (a == "--data-dir") {
-      if (!value(c.dataDir)) return std::nullopt;
+      c.dataDir = v;
     } else if (a == "--assets") {
-      if (!value(c.assetsDir)) return std::nullopt;
+      c.assetsDir = v;
+    } else if (a == "--record") {
+      c.record = v;
+    } else if (a == "--replay") {
+      c.replay = v;
     } else if (a == "--frames") {
-      if (!value(v)) return std::nullopt;
       if (!ParseNumber(v, c.frames) || c.frames < 0) {
         error = "--frames needs a whole number of frames, not \"" + v + "\"";
         return std::nullopt;
       }
     } else if (a == "--seed") {
-      if (!value(v)) return std::nullopt;
       unsigned long long s = 0;
       if (!ParseNumber(v, s)) {
         error = "--seed needs a non-negative whole number, not \"" + v + "\"";
@@ -76,7 +139,6 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       }
       c.seed = s;
     } else if (a == "--screenshot") {
-      if (!value(v)) return std::nullopt;
       size_t colon = v.find(':');
       Screenshot s;
       if (colon == std::string::npos || colon + 1 >= v.size() || !ParseNumber(v.substr(0, colon), s.frame) ||
@@ -87,36 +149,54 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
       s.file = v.substr(colon + 1);
       c.screenshots.push_back(s);
     } else if (a == "--mode") {
-      if (!value(v)) return std::nullopt;
       if (v != "classic" && v != "timed") {
         error = "--mode is classic or timed, not \"" + v + "\"";
         return std::nullopt;
       }
       c.mode = v;
     } else if (a == "--ads") {
-      if (!value(v)) return std::nullopt;
       if (!AdChoice::Parse(v, error)) return std::nullopt;
       c.ads = v;
     } else if (a == "--size") {
-      if (!value(v)) return std::nullopt;
       size_t x = v.find('x');
       if (x == std::string::npos || !ParseNumber(v.substr(0, x), c.width) || !ParseNumber(v.substr(x + 1), c.height) ||
           c.width < 64 || c.height < 64 || c.width > 8192 || c.height > 8192) {
         error = "--size needs WIDTHxHEIGHT between 64 and 8192, such as 540x960, not \"" + v + "\"";
         return std::nullopt;
       }
-    } else {
-      error = "unknown option \"" + a + "\"";
-      return std::nullopt;
+      c.sizeGiven = true;
     }
   }
-  if (!c.headless && (!c.script.empty() || c.frames >= 0 || !c.screenshots.empty() || c.bot)) {
-    error = "--script, --frames, --screenshot and --bot need --headless";
+  auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
+  if (c.bot && !c.headless) {
+    error = "--bot needs --headless";
     return std::nullopt;
   }
   if (c.demo && (!c.mode.empty() || c.bot)) {
     error = "--demo shows the engine demo scene; it takes neither --mode nor --bot";
     return std::nullopt;
+  }
+  if (c.fullscreen && c.headless) {
+    error = "--fullscreen and --windowed are for the window; a headless run has none";
+    return std::nullopt;
+  }
+  if (has("--fullscreen") && has("--windowed")) {
+    error = "--fullscreen and --windowed ask for opposite things";
+    return std::nullopt;
+  }
+  if (!c.record.empty() && (c.headless || c.demo)) {
+    error = "--record records a window session of the game; a headless run plays the same again from its seed "
+            "and script";
+    return std::nullopt;
+  }
+  if (!c.replay.empty()) {
+    // The recording decides everything that shapes the session.
+    for (const char* other : {"--script", "--bot", "--mode", "--seed", "--ads", "--size", "--data-dir", "--record",
+                              "--demo", "--fullscreen", "--windowed"})
+      if (has(other)) {
+        error = std::string("--replay plays the session as it was recorded; it takes no ") + other;
+        return std::nullopt;
+      }
   }
   return c;
 }

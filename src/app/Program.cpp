@@ -114,6 +114,20 @@ void Shutdown() {
   engine::Graphics::Shutdown();
 }
 
+}  // namespace
+
+std::string Program::DefaultAssetsDir() {
+  std::error_code ec;
+  const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+  if (!ec) {
+    const fs::path installed = (exe.parent_path() / POLESTRIKE_ASSETS_FROM_BIN).lexically_normal();
+    if (fs::is_directory(installed / "scenes", ec)) return installed.string();
+  }
+  return POLESTRIKE_ASSETS_DIR;
+}
+
+namespace {
+
 int Fail(const std::string& what) {
   std::fprintf(stderr, "polestrike: cannot start: %s\n", what.c_str());
   return 1;
@@ -211,7 +225,7 @@ int Program::Run(const CommandLine& cl) {
   std::string adsError;
   SDKManager::UseAds(cl.ads.empty() ? AdChoice{cl.headless ? AdChoice::Kind::None : AdChoice::Kind::House}
                                     : *AdChoice::Parse(cl.ads, adsError));
-  const std::string assets = cl.assetsDir.empty() ? POLESTRIKE_ASSETS_DIR : cl.assetsDir;
+  const std::string assets = cl.assetsDir.empty() ? DefaultAssetsDir() : cl.assetsDir;
 
   if (cl.headless) {
     if (!engine::Graphics::InitSoftware(cl.width, cl.height)) return Fail("no software drawing surface");

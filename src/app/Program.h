@@ -27,6 +27,9 @@ class Program {
   // service settings, data, prefabs, the build list) and checks every scene and animator.
   // Needs the drawing surface first (atlas textures). Throws StartupError.
   static void LoadAssets(const std::string& assetsDir);
+  // The installed game keeps its assets beside its own folder (<prefix>/bin/../share/polestrike/
+  // assets); a game run from its build folder reads the source tree's.
+  static std::string DefaultAssetsDir();
   // The scene files of the build list, in build order.
   static const std::vector<std::string>& SceneFiles();
   // Where the save file and the other player data go (--data-dir); empty: the XDG default.

@@ -19,6 +19,7 @@
 #include "engine/ui/UiModule.h"
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/View.h"
+#include "src/app/Program.h"
 #include "src/app/Runner.h"
 
 namespace {
@@ -38,7 +39,7 @@ class ClickCounter : public engine::Component {
   }
 };
 
-std::string AssetsDir(const CommandLine& cl) { return cl.assetsDir.empty() ? POLESTRIKE_ASSETS_DIR : cl.assetsDir; }
+std::string AssetsDir(const CommandLine& cl) { return cl.assetsDir.empty() ? Program::DefaultAssetsDir() : cl.assetsDir; }
 
 }  // namespace
 

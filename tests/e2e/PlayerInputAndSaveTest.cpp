@@ -107,23 +107,29 @@ TEST_F(E2eTest, AMachineWithoutSoundIsToldSoOnce) {
 #ifndef POLESTRIKE_XVFB_RUN
   GTEST_SKIP() << "xvfb-run is not installed";
 #else
-  // A window on a virtual display with no usable audio driver, until the first start has
-  // written its save and a moment more.
-  const std::string inner =
-      "SDL_AUDIODRIVER=no-such-driver \"$0\" --data-dir save --mode classic & p=$!; i=0; "
-      "while [ ! -s save/save.sav ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; sleep 0.5; "
-      "kill -TERM $p; wait $p";
-  Result r = Sh(std::string(POLESTRIKE_XVFB_RUN) + " -a -s '-screen 0 720x1280x24' sh -c " + Quote(inner) + " " +
-                    Quote(POLESTRIKE_BINARY),
-                "window");
-  EXPECT_EQ(r.exitCode, 0) << r.err;
-  ASSERT_TRUE(fs::exists(dir / "save" / "save.sav")) << r.err;
-  std::istringstream lines(r.err);
-  int told = 0;
-  for (std::string l; std::getline(lines, l);)
-    if (std::regex_search(l, std::regex("audio|sound", std::regex::icase))) ++told;
-  EXPECT_EQ(told, 1) << r.err;
-  EXPECT_NE(r.err.find("silent"), std::string::npos) << r.err;
+  // A window on a virtual display with no usable audio, until the first start has written its
+  // save and a moment more: no driver at all, and ALSA with no card to open (which has its own
+  // say on standard error unless it is told to keep quiet).
+  for (const char* audio : {"SDL_AUDIODRIVER=no-such-driver", "SDL_AUDIODRIVER=alsa AUDIODEV=hw:97"}) {
+    SCOPED_TRACE(audio);
+    fs::remove_all(dir / "save");
+    const std::string inner =
+        std::string(audio) +
+        " \"$0\" --data-dir save --mode classic & p=$!; i=0; "
+        "while [ ! -s save/save.sav ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done; sleep 0.5; "
+        "kill -TERM $p; wait $p";
+    Result r = Sh(std::string(POLESTRIKE_XVFB_RUN) + " -a -s '-screen 0 720x1280x24' sh -c " + Quote(inner) + " " +
+                      Quote(POLESTRIKE_BINARY),
+                  "window");
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    ASSERT_TRUE(fs::exists(dir / "save" / "save.sav")) << r.err;
+    std::istringstream lines(r.err);
+    int told = 0;
+    for (std::string l; std::getline(lines, l);)
+      if (std::regex_search(l, std::regex("audio|sound|alsa|pcm", std::regex::icase))) ++told;
+    EXPECT_EQ(told, 1) << r.err;
+    EXPECT_NE(r.err.find("silent"), std::string::npos) << r.err;
+  }
 #endif
 }
 

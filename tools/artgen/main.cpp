@@ -1,13 +1,24 @@
 // artgen OUT_DIR — draws every sprite of the game as loose PNGs, one folder per atlas
 // (OUT_DIR/game, OUT_DIR/maps, OUT_DIR/ui), each with the frames.json that atlaspack reads.
+// artgen --app-icons DIR — the program's desktop icon at every size, DIR/polestrike-<size>.png.
 #include <cstdio>
 #include <exception>
+#include <string>
 
 #include "parts.hpp"
 
 int main(int argc, char** argv) {
+  if (argc == 3 && std::string(argv[1]) == "--app-icons") {
+    try {
+      artgen::writeAppIcons(argv[2]);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "artgen: %s\n", e.what());
+      return 1;
+    }
+    return 0;
+  }
   if (argc != 2) {
-    std::fprintf(stderr, "usage: artgen OUT_DIR\n");
+    std::fprintf(stderr, "usage: artgen OUT_DIR | artgen --app-icons DIR\n");
     return 2;
   }
   try {
@@ -24,6 +35,7 @@ int main(int argc, char** argv) {
     artgen::addUi(ui);
     artgen::addMenuArt(ui);
     artgen::addScreenArt(ui);
+    artgen::addPromptArt(ui);
     game.finish();
     maps.finish();
     ui.finish();

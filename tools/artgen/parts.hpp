@@ -25,6 +25,9 @@ void addUi(Sheet& ui);
 void addIcons(Sheet& ui);
 void addMenuArt(Sheet& ui);
 void addScreenArt(Sheet& ui);
+void addPromptArt(Sheet& ui);
+// The program's icon at every size a desktop asks for: DIR/polestrike-<size>.png.
+void writeAppIcons(const std::filesystem::path& dir);
 
 // Small shared pictures used by several families.
 void drawClockFace(cairo_t* cr, P c, double r, Col rim, double handDeg);

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "src/app/CommandLine.h"
 
 TEST(CommandLine, ReadsEveryOption) {
@@ -37,12 +40,49 @@ TEST(CommandLine, BadInputGivesAClearError) {
       {{"--mode", "arcade"}, "--mode is classic or timed, not \"arcade\""},
       {{"--size", "10x10"}, "--size needs WIDTHxHEIGHT between 64 and 8192, such as 540x960, not \"10x10\""},
       {{"--fly"}, "unknown option \"--fly\""},
-      {{"--frames", "10"}, "--script, --frames, --screenshot and --bot need --headless"},
+      {{"--bot"}, "--bot needs --headless"},
+      {{"--headless", "--fullscreen"}, "--fullscreen and --windowed are for the window; a headless run has none"},
+      {{"--fullscreen", "--windowed"}, "--fullscreen and --windowed ask for opposite things"},
+      {{"--headless", "--record", "r.replay"},
+       "--record records a window session of the game; a headless run plays the same again from its seed and script"},
+      {{"--replay", "r.replay", "--seed", "3"}, "--replay plays the session as it was recorded; it takes no --seed"},
+      {{"--replay", "r.replay", "--data-dir", "d"},
+       "--replay plays the session as it was recorded; it takes no --data-dir"},
       {{"--demo", "--mode", "timed"}, "--demo shows the engine demo scene; it takes neither --mode nor --bot"},
   };
   for (auto& c : cases) {
     std::string err;
     EXPECT_FALSE(CommandLine::Parse(c.args, err));
     EXPECT_EQ(err, c.error);
+  }
+}
+
+// --help and the manual are both written for the same list the parser takes: an option added to
+// one and forgotten in the other is caught here.
+TEST(CommandLine, HelpAndTheManualListEveryOptionTheParserTakes) {
+  std::ifstream in(std::string(POLESTRIKE_TEST_DIR) + "/../../../packaging/man/polestrike.6");
+  ASSERT_TRUE(in) << "the manual page is missing";
+  std::stringstream ss;
+  ss << in.rdbuf();
+  std::string manual = ss.str();
+  // roff writes a dash as "\-".
+  for (size_t at; (at = manual.find("\\-")) != std::string::npos;) manual.replace(at, 2, "-");
+  const std::string usage = CommandLine::Usage();
+  for (const CommandLine::Option& o : CommandLine::Options()) {
+    SCOPED_TRACE(o.name);
+    EXPECT_NE(usage.find(std::string("  ") + o.name + (*o.value ? std::string(" ") + o.value : "")), std::string::npos)
+        << usage;
+    EXPECT_NE(manual.find(o.name), std::string::npos) << "not in the manual";
+    std::vector<std::string> args = {o.name};
+    const std::string name = o.name;
+    if (*o.value) args.push_back(name == "--frames" || name == "--seed" ? "5"
+                                 : name == "--screenshot"                 ? "5:a.png"
+                                 : name == "--mode"                       ? "timed"
+                                 : name == "--ads"                        ? "ready"
+                                 : name == "--size"                       ? "720x1280"
+                                                                          : "file");
+    if (name == "--bot") args.insert(args.begin(), "--headless");
+    std::string err;
+    EXPECT_TRUE(CommandLine::Parse(args, err)) << err;
   }
 }
