@@ -4,10 +4,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <unordered_set>
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/render/LayerCache.h"
+#include "engine/render/QuadCopy.h"
 
 namespace engine {
 namespace {
@@ -17,7 +21,12 @@ struct State {
   SDL_Renderer* renderer = nullptr;
   SDL_Surface* surface = nullptr;  // headless target
   bool headless = false;
+  bool software = false;  // SDL's software renderer, headless or in a window
   bool ownsVideo = false;
+  int width = 0, height = 0;  // output size, kept current by window events
+  // A clear not drawn yet: the first thing drawn may cover the whole screen and make it moot.
+  bool clearPending = false;
+  SDL_Color clearColor{};
   // Textures made by the current renderer. A renderer takes its textures with it when destroyed,
   // so anything still holding one from before must neither draw nor free it.
   std::unordered_set<SDL_Texture*> live;
@@ -33,6 +42,7 @@ struct State {
   bool warnedStale = false;
   std::function<void()> beforeCapture;
   std::vector<Vertex2D> splitVerts;  // scratch of the software drawing, reused
+  LayerCache layers;
 };
 State& S() {
   static State s;
@@ -99,6 +109,142 @@ void Submit(State& s, SDL_Texture* texture, const Vertex2D* vertices, int vertex
                         indices ? int(sizeof(int)) : 0);
 }
 
+void FlushClear(State& s) {
+  if (!s.clearPending) return;
+  s.clearPending = false;
+  SDL_SetRenderDrawColor(s.renderer, s.clearColor.r, s.clearColor.g, s.clearColor.b, s.clearColor.a);
+  SDL_RenderClear(s.renderer);
+}
+
+// Triangles as they are, except that on a software renderer big textured ones are halved first:
+// SDL's software rasteriser loses precision on them, so their texture coordinates drift across
+// the far half (and, in a window, read past the texture). Halved until small, they draw the same
+// picture (the mapping is affine), exactly.
+void DrawAsTriangles(State& s, SDL_Texture* texture, const Vertex2D* vertices, int vertexCount, const int* indices,
+                     int indexCount) {
+  FlushClear(s);
+  if (texture && s.software && HasBigTriangle(vertices, vertexCount, indices, indexCount)) {
+    s.splitVerts.clear();
+    const int n = indices ? indexCount : vertexCount;
+    for (int i = 0; i + 2 < n; i += 3) {
+      const Vertex2D& a = vertices[indices ? indices[i] : i];
+      const Vertex2D& b = vertices[indices ? indices[i + 1] : i + 1];
+      const Vertex2D& c = vertices[indices ? indices[i + 2] : i + 2];
+      SplitTriangle(a, b, c, s.splitVerts);
+    }
+    Submit(s, texture, s.splitVerts.data(), int(s.splitVerts.size()), nullptr, 0);
+    return;
+  }
+  // SDL reads only the vertices the indices name, so a run of them needs no copy.
+  Submit(s, texture, vertices, vertexCount, indices, indexCount);
+}
+
+bool CoversScreen(const State& s, const SDL_Rect& r) {
+  return s.clips.empty() && r.x <= 0 && r.y <= 0 && r.x + r.w >= s.width && r.y + r.h >= s.height;
+}
+
+// Software renderers copy whole pixels: edges are rounded to the nearest pixel boundary, as the
+// triangle fill would cover the pixels whose centres lie inside.
+SDL_Rect PixelRect(const Rect& r) {
+  const int x0 = int(std::lround(r.x)), y0 = int(std::lround(r.y));
+  return {x0, y0, int(std::lround(r.x + r.w)) - x0, int(std::lround(r.y + r.h)) - y0};
+}
+
+void FillAsRect(State& s, const QuadCopy& q) {
+  const SDL_Color k = ToSdl(q.color);
+  if (s.software) {
+    const SDL_Rect r = PixelRect(q.dst);
+    if (r.w <= 0 || r.h <= 0) return;
+    if (k.a == 255 && CoversScreen(s, r)) {  // an opaque fill of everything is a clear
+      s.clearPending = true;
+      s.clearColor = k;
+      return;
+    }
+    FlushClear(s);
+    SDL_SetRenderDrawColor(s.renderer, k.r, k.g, k.b, k.a);
+    SDL_RenderFillRect(s.renderer, &r);
+    return;
+  }
+  FlushClear(s);
+  const SDL_FRect r{q.dst.x, q.dst.y, q.dst.w, q.dst.h};
+  SDL_SetRenderDrawColor(s.renderer, k.r, k.g, k.b, k.a);
+  SDL_RenderFillRectF(s.renderer, &r);
+}
+
+// The texture's pixels under the quad's texture coordinates, at least one pixel.
+SDL_Rect SourceRect(SDL_Texture* texture, const QuadCopy& q) {
+  int tw = 1, th = 1;
+  SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+  auto span = [](float a, float b, int size, int& start, int& length) {
+    int lo = std::clamp(int(std::lround(a * float(size))), 0, size - 1);
+    int hi = std::clamp(int(std::lround(b * float(size))), lo + 1, size);
+    start = lo;
+    length = hi - lo;
+  };
+  SDL_Rect r{};
+  span(q.u0, q.u1, tw, r.x, r.w);
+  span(q.v0, q.v1, th, r.y, r.h);
+  return r;
+}
+
+// A copy with the quad's colour as the texture's modulation, put back to white afterwards.
+void CopyTinted(State& s, SDL_Texture* texture, SDL_Color k, const SDL_Rect* src, const SDL_Rect* dst,
+                const SDL_FRect* dstF, SDL_RendererFlip flip) {
+  const bool tinted = k.r != 255 || k.g != 255 || k.b != 255 || k.a != 255;
+  if (tinted) {
+    SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
+    SDL_SetTextureAlphaMod(texture, k.a);
+  }
+  if (dstF) SDL_RenderCopyExF(s.renderer, texture, src, dstF, 0, nullptr, flip);
+  else if (flip != SDL_FLIP_NONE) SDL_RenderCopyEx(s.renderer, texture, src, dst, 0, nullptr, flip);
+  else SDL_RenderCopy(s.renderer, texture, src, dst);
+  if (tinted) {
+    SDL_SetTextureColorMod(texture, 255, 255, 255);
+    SDL_SetTextureAlphaMod(texture, 255);
+  }
+}
+
+// Draws the quad as a copy; false when it is better drawn as triangles.
+bool DrawAsCopy(State& s, SDL_Texture* texture, const QuadCopy& q) {
+  if (!texture) {
+    FillAsRect(s, q);
+    return true;
+  }
+  const SDL_Color k = ToSdl(q.color);
+  const SDL_Rect src = SourceRect(texture, q);
+  const auto flip = SDL_RendererFlip((q.flipX ? SDL_FLIP_HORIZONTAL : 0) | (q.flipY ? SDL_FLIP_VERTICAL : 0));
+  if (!s.software) {
+    FlushClear(s);
+    const SDL_FRect dst{q.dst.x, q.dst.y, q.dst.w, q.dst.h};
+    CopyTinted(s, texture, k, &src, nullptr, &dst, flip);
+    return true;
+  }
+  const SDL_Rect dst = PixelRect(q.dst);
+  if (dst.w <= 0 || dst.h <= 0) return true;
+  const bool plain = dst.w == src.w && dst.h == src.h && flip == SDL_FLIP_NONE &&
+                     (k.r & k.g & k.b & k.a) == 255;
+  const bool big = 4 * std::int64_t(dst.w) * dst.h >= std::int64_t(s.width) * s.height;
+  if (big && !plain) {
+    if (const LayerCache::Layer* layer = s.layers.Get(s.renderer, texture, src, dst.w, dst.h, flip, k)) {
+      if (layer->opaque && CoversScreen(s, dst)) {
+        s.clearPending = false;  // covered whole
+        SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_NONE);
+      } else {
+        FlushClear(s);
+        SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_BLEND);
+      }
+      SDL_RenderCopy(s.renderer, layer->texture, nullptr, &dst);
+      return true;
+    }
+  }
+  // SDL's software copies mirror by rotating through temporary surfaces: small mirrored
+  // pictures fill faster as triangles.
+  if (flip != SDL_FLIP_NONE) return false;
+  FlushClear(s);
+  CopyTinted(s, texture, k, &src, &dst, nullptr, SDL_FLIP_NONE);
+  return true;
+}
+
 void InitImage() {
   static bool done = false;
   if (done) return;
@@ -113,10 +259,27 @@ void ApplyClip() {
   else SDL_RenderSetClipRect(s.renderer, &s.clips.back());
 }
 
+void RefreshSize() {
+  State& s = S();
+  s.width = s.height = 0;
+  if (s.renderer) SDL_GetRendererOutputSize(s.renderer, &s.width, &s.height);
+}
+
+// The output size changes only with the window: asking SDL at every call costs more than the
+// callers' own work.
+int WatchWindowSize(void*, SDL_Event* e) {
+  if (e->type == SDL_WINDOWEVENT &&
+      (e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e->window.event == SDL_WINDOWEVENT_RESIZED))
+    RefreshSize();
+  return 0;
+}
+
 void AfterRendererCreated() {
   State& s = S();
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
   s.clips.clear();
+  s.clearPending = false;
+  RefreshSize();
   InitImage();
 }
 
@@ -153,16 +316,19 @@ bool Graphics::InitWindow(int width, int height, const char* title) {
   }
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(s.renderer, &info);
-  Log::Info("renderer: %s, %dx%d pixels", info.name, Width(), Height());
   s.headless = false;
+  s.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0;
   AfterRendererCreated();
+  SDL_AddEventWatch(WatchWindowSize, nullptr);
+  Log::Info("renderer: %s, %dx%d pixels", info.name, Width(), Height());
   return true;
 }
 
 bool Graphics::InitSoftware(int width, int height) {
   Shutdown();
   State& s = S();
-  s.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  // No alpha channel: a screen needs none, and SDL blends into one several times faster.
+  s.surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_RGB888);
   if (!s.surface) {
     Log::Error("cannot create a %dx%d drawing surface: %s", width, height, SDL_GetError());
     return false;
@@ -174,6 +340,7 @@ bool Graphics::InitSoftware(int width, int height) {
     return false;
   }
   s.headless = true;
+  s.software = true;
   AfterRendererCreated();
   return true;
 }
@@ -186,6 +353,8 @@ void Graphics::Shutdown() {
   s.parked.clear();
   // Textures still held elsewhere belong to the old renderer: their deleters must not free them.
   s.generation = std::make_shared<int>(*s.generation + 1);
+  s.layers.Clear();
+  if (s.window) SDL_DelEventWatch(WatchWindowSize, nullptr);
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
   if (s.window) SDL_DestroyWindow(s.window);
   if (s.surface) SDL_FreeSurface(s.surface);
@@ -196,6 +365,9 @@ void Graphics::Shutdown() {
   if (s.ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   s.ownsVideo = false;
   s.headless = false;
+  s.software = false;
+  s.clearPending = false;
+  s.width = s.height = 0;
 }
 
 bool Graphics::IsReady() { return S().renderer != nullptr; }
@@ -204,16 +376,9 @@ SDL_Renderer* Graphics::Renderer() { return S().renderer; }
 SDL_Window* Graphics::Window() { return S().window; }
 SDL_Surface* Graphics::Surface() { return S().surface; }
 
-int Graphics::Width() {
-  int w = 0, h = 0;
-  if (S().renderer) SDL_GetRendererOutputSize(S().renderer, &w, &h);
-  return w;
-}
-int Graphics::Height() {
-  int w = 0, h = 0;
-  if (S().renderer) SDL_GetRendererOutputSize(S().renderer, &w, &h);
-  return h;
-}
+int Graphics::Width() { return S().width; }
+int Graphics::Height() { return S().height; }
+bool Graphics::IsSoftware() { return S().software; }
 
 TexturePtr Graphics::CreateTexture(SDL_Surface* surface) {
   State& s = S();
@@ -237,6 +402,7 @@ TexturePtr Graphics::CreateTexture(SDL_Surface* surface) {
       return;
     }
     S().live.erase(tex);
+    S().layers.Forget(tex);
     SDL_DestroyTexture(tex);
   });
 }
@@ -258,9 +424,8 @@ bool Graphics::IsLive(SDL_Texture* texture) { return texture && S().live.count(t
 void Graphics::Clear(Color c) {
   State& s = S();
   if (!s.renderer) return;
-  SDL_Color k = ToSdl(c);
-  SDL_SetRenderDrawColor(s.renderer, k.r, k.g, k.b, k.a);
-  SDL_RenderClear(s.renderer);
+  s.clearPending = true;
+  s.clearColor = ToSdl(c);
 }
 
 void Graphics::DrawTriangles(SDL_Texture* texture, const Vertex2D* vertices, int vertexCount, const int* indices,
@@ -272,22 +437,25 @@ void Graphics::DrawTriangles(SDL_Texture* texture, const Vertex2D* vertices, int
     s.warnedStale = true;
     return;
   }
-  if (texture && s.headless && HasBigTriangle(vertices, vertexCount, indices, indexCount)) {
-    // SDL's software rasteriser loses precision on big textured triangles: their texture
-    // coordinates drift across the far half. Halved until small, they draw the same picture (the
-    // mapping is affine), exactly.
-    s.splitVerts.clear();
-    const int n = indices ? indexCount : vertexCount;
-    for (int i = 0; i + 2 < n; i += 3) {
-      const Vertex2D& a = vertices[indices ? indices[i] : i];
-      const Vertex2D& b = vertices[indices ? indices[i + 1] : i + 1];
-      const Vertex2D& c = vertices[indices ? indices[i + 2] : i + 2];
-      SplitTriangle(a, b, c, s.splitVerts);
-    }
-    Submit(s, texture, s.splitVerts.data(), int(s.splitVerts.size()), nullptr, 0);
+  if (!indices) {
+    DrawAsTriangles(s, texture, vertices, vertexCount, nullptr, 0);
     return;
   }
-  Submit(s, texture, vertices, vertexCount, indices, indexCount);
+  // Quads that are plain rectangles go as copies, the triangles between them as they are, in
+  // the order given.
+  int pending = 0;  // first index not drawn yet
+  QuadCopy q;
+  for (int i = 0; i + 5 < indexCount;) {
+    if (!FindQuadCopy(vertices, indices + i, q)) {
+      i += 3;
+      continue;
+    }
+    if (i > pending) DrawAsTriangles(s, texture, vertices, vertexCount, indices + pending, i - pending);
+    if (!DrawAsCopy(s, texture, q)) DrawAsTriangles(s, texture, vertices, vertexCount, indices + i, 6);
+    i += 6;
+    pending = i;
+  }
+  if (pending < indexCount) DrawAsTriangles(s, texture, vertices, vertexCount, indices + pending, indexCount - pending);
 }
 
 void Graphics::DrawQuad(SDL_Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color colors[4]) {
@@ -334,6 +502,8 @@ void Graphics::Present() {
     s.clips.clear();
     ApplyClip();
   }
+  FlushClear(s);
+  s.layers.NextFrame();
   if (s.window) SDL_RenderPresent(s.renderer);
   else SDL_RenderFlush(s.renderer);
 }
@@ -344,6 +514,7 @@ SDL_Surface* Graphics::Capture(bool drawFirst) {
   State& s = S();
   if (!s.renderer) return nullptr;
   if (drawFirst && s.beforeCapture) s.beforeCapture();
+  FlushClear(s);
   int w = Width(), h = Height();
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
   if (!out) return nullptr;

@@ -26,6 +26,7 @@ class Graphics {
   static void Shutdown();
   static bool IsReady();
   static bool IsHeadless();
+  static bool IsSoftware();  // SDL's software renderer: headless, or a window without a GPU driver
   static SDL_Renderer* Renderer();
   static SDL_Window* Window();
   static SDL_Surface* Surface();  // the headless target (null with a window)
@@ -37,7 +38,10 @@ class Graphics {
   // Whether a texture belongs to the current renderer (textures die with the renderer that made them).
   static bool IsLive(SDL_Texture* texture);
 
+  // Clears the whole target (kept until the next drawing, which may cover it all and make it moot).
   static void Clear(Color c);
+  // Quads among the triangles (index runs {a, b, c, a, c, d}) that are axis-aligned rectangles of
+  // one colour are drawn as copies; big textured triangles are split on software renderers.
   static void DrawTriangles(SDL_Texture* texture, const Vertex2D* vertices, int vertexCount, const int* indices,
                             int indexCount);
   // Corners in order top-left, top-right, bottom-right, bottom-left.
