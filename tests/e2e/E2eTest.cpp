@@ -262,6 +262,25 @@ TEST_F(E2eTest, TheRealWindowRunsAndClosesCleanly) {
 #endif
 }
 
+TEST_F(E2eTest, TheSoftwareRendererDrawsTheWindowAtEveryPhoneSize) {
+#ifndef POLESTRIKE_XVFB_RUN
+  GTEST_SKIP() << "xvfb-run is not installed";
+#else
+  // What a machine without a GPU driver gets. Big labels and full-screen pictures once made SDL's
+  // software triangle fill read past their textures at the larger sizes.
+  for (const char* size : {"540x960", "810x1440", "1080x1920"}) {
+    SCOPED_TRACE(size);
+    const std::string inner = std::string("SDL_RENDER_DRIVER=software \"$0\" --data-dir save --size ") + size +
+                              " & p=$!; sleep 3; kill -TERM $p; wait $p";
+    Result r = Sh(std::string(POLESTRIKE_XVFB_RUN) + " -a -s '-screen 0 1200x2000x24' sh -c " + Quote(inner) + " " +
+                      Quote(POLESTRIKE_BINARY),
+                  std::string("software_") + size);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.err.find("renderer: software"), std::string::npos) << r.err;
+  }
+#endif
+}
+
 }  // namespace
 
 TEST_F(E2eTest, VersionPrintsTheBuildsOneVersionString) {

@@ -46,3 +46,43 @@ TEST(SoftwareDrawTest, BigTexturedQuadsSampleTheirOwnRectangleEverywhere) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stretched, tinted full-screen picture is drawn from a copy kept at the screen's size: the
+// picture must be the one drawn stretched each frame, in the first frame and the later ones,
+// and an opaque one stands in for the clear under it.
+TEST(SoftwareDrawTest, KeptFullScreenPicturesDrawLikeStretchedOnes) {
+  ASSERT_TRUE(Graphics::InitSoftware(540, 960));
+  TexturePtr tex = TwoColourTexture(100, 200, 50);  // left half green, right half red, opaque
+  const Vec2 pos[4] = {{0, 0}, {540, 0}, {540, 960}, {0, 960}};
+  const Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  const Color half{1, 1, 1, 0.5f};
+  const Color tinted[4] = {half, half, half, half};
+  const Color white[4] = {Color::White(), Color::White(), Color::White(), Color::White()};
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    Graphics::Clear({0, 0, 1, 1});
+    Graphics::DrawQuad(tex.get(), pos, uv, tinted);  // half over the blue clear
+    SDL_Surface* shot = Graphics::Capture();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_TRUE(rendertest::Near(PixelAt(shot, 100, 500), {0, 128, 128})) << PixelAt(shot, 100, 500);
+    EXPECT_TRUE(rendertest::Near(PixelAt(shot, 440, 500), {128, 0, 128})) << PixelAt(shot, 440, 500);
+    SDL_FreeSurface(shot);
+    Graphics::Present();
+
+    Graphics::Clear({0, 0, 1, 1});
+    Graphics::DrawQuad(tex.get(), pos, uv, white);  // opaque: nothing of the clear shows
+    shot = Graphics::Capture();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(PixelAt(shot, 100, 500), (Rgb{0, 255, 0}));
+    EXPECT_EQ(PixelAt(shot, 440, 500), (Rgb{255, 0, 0}));
+    EXPECT_EQ(PixelAt(shot, 0, 0), (Rgb{0, 255, 0}));
+    SDL_FreeSurface(shot);
+    Graphics::Present();
+  }
+  tex.reset();
+  Graphics::Shutdown();
+}
+
+}  // namespace
