@@ -59,6 +59,14 @@ int App::AddHook(FramePhase phase, int order, std::function<void()> fn) {
   return id;
 }
 
+Subscription App::Subscribe(FramePhase phase, int order, std::function<void()> fn) {
+  State& s = S();
+  SafeList<Hook>& list = s.hooks[phase];
+  Subscription token = list.Subscribe(Hook{s.nextId++, order, std::move(fn)});
+  list.Sort(Earlier);
+  return token;
+}
+
 void App::RemoveHook(int id) {
   for (auto& [phase, list] : S().hooks) list.RemoveLast([id](const Hook& h) { return h.id == id; });
 }

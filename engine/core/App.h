@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 
+#include "engine/core/Subscription.h"
+
 namespace engine {
 
 // Places in the frame where engine modules hook in, in frame order:
@@ -16,6 +18,8 @@ class App {
   // Hooks run in ascending `order` within their phase. Returns an id for RemoveHook.
   static int AddHook(FramePhase phase, int order, std::function<void()> fn);
   static void RemoveHook(int id);
+  // A hook for as long as the returned token lives (see Component::OwnWhileEnabled).
+  [[nodiscard]] static Subscription Subscribe(FramePhase phase, int order, std::function<void()> fn);
 
   // One frame with the given real time since the previous frame.
   static void Frame(double realDelta);

@@ -108,13 +108,10 @@ void HouseAdView::Awake() {
       if (playing_ && onClicked_) onClicked_();
     });
   // The back key hides the pop-up like the close button.
-  if (popup) hideListener_ = popup->AddListener(engine::View::Event::HideStarted, [this] { Close(); });
+  if (popup) Own(popup->Subscribe(engine::View::Event::HideStarted, [this] { Close(); }));
 }
 
-void HouseAdView::OnDestroy() {
-  Detach();
-  if (popup) popup->RemoveListener(engine::View::Event::HideStarted, hideListener_);
-}
+void HouseAdView::OnDestroy() { Detach(); }
 
 void HouseAdView::Play(std::function<void()> onEnded, std::function<void()> onClicked,
                        std::function<void(bool)> onClosed) {

@@ -68,5 +68,4 @@ class HouseAdView : public engine::Component {
   std::function<void()> onEnded_;
   std::function<void()> onClicked_;
   std::function<void(bool)> onClosed_;
-  int hideListener_ = 0;
 };

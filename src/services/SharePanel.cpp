@@ -64,12 +64,10 @@ void SharePanel::Awake() {
       if (popup) popup->Hide();
     });
   // Gone once hidden, whichever way it was closed (close button, backdrop, back key).
-  if (popup)
-    hideListener_ = popup->AddListener(engine::View::Event::HideFinished, [this] { engine::Node::Destroy(GetNode()); });
+  if (popup) Own(popup->Subscribe(engine::View::Event::HideFinished, [this] { engine::Node::Destroy(GetNode()); }));
 }
 
 void SharePanel::OnDestroy() {
-  if (popup) popup->RemoveListener(engine::View::Event::HideFinished, hideListener_);
   if (CurrentPanel().Is(this)) CurrentPanel().Reset();
 }
 

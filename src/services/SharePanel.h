@@ -42,5 +42,4 @@ class SharePanel : public engine::Component {
 
  private:
   std::string path_;
-  int hideListener_ = 0;
 };

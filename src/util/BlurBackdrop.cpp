@@ -31,16 +31,12 @@ BlurRenderer_Now::Request& BlurRenderer_Now::Pending() {
 
 void BlurRenderer_Now::OnEnable() {
   ++liveRenderers;
-  hook_ = engine::App::AddHook(engine::FramePhase::Render, CAPTURE_ORDER, [] {
+  OwnWhileEnabled(engine::App::Subscribe(engine::FramePhase::Render, CAPTURE_ORDER, [] {
     if (Pending().doIt) Capture();
-  });
+  }));
 }
 
-void BlurRenderer_Now::OnDisable() {
-  --liveRenderers;
-  engine::App::RemoveHook(hook_);
-  hook_ = 0;
-}
+void BlurRenderer_Now::OnDisable() { --liveRenderers; }
 
 bool BlurRenderer_Now::Live() { return liveRenderers > 0; }
 

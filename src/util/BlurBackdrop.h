@@ -39,7 +39,6 @@ class BlurRenderer_Now : public engine::Component {
   static const engine::BlurImage& LastImage();
 
  private:
-  int hook_ = 0;
 };
 
 // A full-screen backdrop image that shows the screen behind it blurred. Blur() hides the image so
