@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <utility>
@@ -103,36 +104,27 @@ class SafeList {
   // Calls f(value) for each entry there when the walk began that is still there when reached.
   template <class F>
   void ForEach(F&& f) {
-    Guard guard(*this);
-    const size_t n = size_;
-    for (size_t i = 0; i < n; ++i) {
-      Entry& e = At(i);
+    Walk([&](Entry& e) {
       if (!e.removed) f(e.value);
-    }
+    });
   }
 
   // The same walk, calling f(id, value), for code that removes the entry it is on.
   template <class F>
   void ForEachEntry(F&& f) {
-    Guard guard(*this);
-    const size_t n = size_;
-    for (size_t i = 0; i < n; ++i) {
-      Entry& e = At(i);
+    Walk([&](Entry& e) {
       if (!e.removed) f(e.id, e.value);
-    }
+    });
   }
 
   // Calls f(value) for each entry there when the walk began, also those removed since: the
   // walk runs the list it found.
   template <class F>
   void ForEachAsFound(F&& f) {
-    Guard guard(*this);
-    const size_t n = size_;
     const std::uint64_t since = removals_;
-    for (size_t i = 0; i < n; ++i) {
-      Entry& e = At(i);
+    Walk([&](Entry& e) {
       if (!e.removed || e.removed > since) f(e.value);
-    }
+    });
   }
 
   // Reads every entry without changing the list (f must not change it either).
@@ -165,11 +157,24 @@ class SafeList {
   };
   static constexpr size_t NONE = size_t(-1);
   // Entries in fixed blocks, so that they stay put while the list grows.
-  static constexpr size_t BLOCK = 32;
+  static constexpr size_t BLOCK = 64;
 
   static void CancelEntry(void* list, std::uint64_t id) { static_cast<SafeList*>(list)->Remove(id); }
 
   Entry& At(size_t i) { return blocks_[i / BLOCK][i % BLOCK]; }
+
+  // Visits the entries there when the walk began, block by block.
+  template <class Visit>
+  void Walk(Visit&& visit) {
+    Guard guard(*this);
+    const size_t n = size_;
+    for (size_t first = 0; first < n; first += BLOCK) {
+      // Read again for every block: a visit may have added blocks (their entries stay put).
+      Entry* block = blocks_[first / BLOCK].get();
+      const size_t count = std::min(BLOCK, n - first);
+      for (size_t k = 0; k < count; ++k) visit(block[k]);
+    }
+  }
   const Entry& At(size_t i) const { return blocks_[i / BLOCK][i % BLOCK]; }
 
   size_t IndexOf(Id id) const {
