@@ -2,6 +2,7 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -13,6 +14,18 @@ std::vector<std::string> Words(const std::string& line) {
   std::string w;
   while (in >> w) out.push_back(w);
   return out;
+}
+
+// Bounds far beyond any run, small enough that a script's frames add up without overflow and
+// every position converts to a float and to pixels.
+constexpr double MAX_FRAMES = 1e9;
+constexpr double MAX_SECONDS = 1e7;
+constexpr double MAX_PIXELS = 1e6;
+
+std::string Number(double v) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "%g", v);
+  return buf;
 }
 
 bool ToFloat(const std::string& s, double& v) {
@@ -54,16 +67,23 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
         error = file + ":" + std::to_string(number) + ": " + name + " needs two numbers, X and Y";
         return false;
       }
+      if (std::fabs(x) > MAX_PIXELS || std::fabs(y) > MAX_PIXELS) {
+        error = file + ":" + std::to_string(number) + ": " + name + " " + Number(x) + " " + Number(y) +
+                " is beyond " + std::to_string((long long)MAX_PIXELS) + " pixels";
+        return false;
+      }
       c.x = float(x);
       c.y = float(y);
       return true;
     };
     if (op == "wait") {
       if (!args(1) || !ToFloat(w[1], c.seconds) || c.seconds < 0) return fail("wait needs a number of seconds");
+      if (c.seconds > MAX_SECONDS) return fail("wait " + w[1] + " is longer than the longest wait, " + std::to_string((long long)MAX_SECONDS) + " s");
       c.kind = ScriptCommand::Kind::Wait;
     } else if (op == "frames") {
       double f;
       if (!args(1) || !ToFloat(w[1], f) || f < 0 || f != std::floor(f)) return fail("frames needs a whole number");
+      if (f > MAX_FRAMES) return fail("frames " + w[1] + " is more than the most frames, " + std::to_string((long long)MAX_FRAMES));
       c.kind = ScriptCommand::Kind::Frames;
       c.count = (long long)f;
     } else if (op == "tap" || op == "press" || op == "move" || op == "swipe") {
@@ -88,6 +108,7 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
     } else if (op == "until") {
       if (!args(2) || !ToFloat(w[2], c.seconds) || c.seconds <= 0)
         return fail("until needs a view path and the most seconds to wait");
+      if (c.seconds > MAX_SECONDS) return fail("until " + w[2] + " is longer than the longest wait, " + std::to_string((long long)MAX_SECONDS) + " s");
       c.kind = ScriptCommand::Kind::Until;
       c.text = w[1];
     } else if (op == "type") {

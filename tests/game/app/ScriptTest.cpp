@@ -40,6 +40,12 @@ TEST(Script, BadLinesNameFileAndLine) {
       {"dump now", "s.txt:1: dump takes nothing"},
       {"until HUD/Result", "s.txt:1: until needs a view path and the most seconds to wait"},
       {"until HUD/Result 0", "s.txt:1: until needs a view path and the most seconds to wait"},
+      // Numbers that would overflow the frame count are refused, not run as 0 frames or 1.
+      {"frames 1e19", "s.txt:1: frames 1e19 is more than the most frames, 1000000000"},
+      {"frames 9e18\nframes 9e18", "s.txt:1: frames 9e18 is more than the most frames, 1000000000"},
+      {"wait 1e300", "s.txt:1: wait 1e300 is longer than the longest wait, 10000000 s"},
+      {"until HUD/Result 1e300", "s.txt:1: until 1e300 is longer than the longest wait, 10000000 s"},
+      {"tap 1e39 5", "s.txt:1: tap 1e+39 5 is beyond 1000000 pixels"},
   };
   for (auto& c : cases) {
     std::string err;
