@@ -173,10 +173,10 @@ HttpResult HttpDetail::Perform(const HttpRequest& req) {
   curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);  // timeouts without signals: we are on a worker thread
   curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, long(req.options_.ConnectTimeout * 1000));
   curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(req.options_.Timeout * 1000));
-  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-  curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+  // No redirect is followed: the paths of our requests carry codes, which a redirect would send to
+  // whatever place it names. A 3xx reply is a failed request.
+  curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
   curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
   curl_easy_setopt(h, CURLOPT_USERAGENT, "polestrike");
   curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(req.options_.MaxBodyBytes));
@@ -244,8 +244,8 @@ void HttpDetail::Complete(const std::shared_ptr<HttpRequest>& req, HttpResult r)
   req->done_ = true;
   if (req->error_ != HttpError::None && req->options_.LogFailures) {
     if (req->options_.LogBodyOnFailure && !req->body_.empty())
-      Log::Warning("http %s %s failed: %s; reply: %.600s", req->method_, req->origin_.c_str(),
-                   req->errorText_.c_str(), req->body_.c_str());
+      Log::Warning("http %s %s failed: %s; reply: %s", req->method_, req->origin_.c_str(),
+                   req->errorText_.c_str(), Http::LogExcerpt(req->body_).c_str());
     else
       Log::Warning("http %s %s failed: %s", req->method_, req->origin_.c_str(), req->errorText_.c_str());
   }
@@ -337,6 +337,30 @@ std::string Http::PercentEncode(std::string_view text) {
       out.push_back(HEX[c & 15]);
     }
   }
+  return out;
+}
+
+std::string Http::LogExcerpt(std::string_view body) {
+  constexpr std::size_t LONGEST_RUN = 12;
+  auto codeChar = [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
+  };
+  std::string out;
+  for (std::size_t i = 0; i < body.size() && out.size() < MAX_EXCERPT;) {
+    if (codeChar(body[i])) {
+      std::size_t end = i;
+      while (end < body.size() && codeChar(body[end])) ++end;
+      if (end - i > LONGEST_RUN)
+        out += "(hidden)";
+      else
+        out.append(body.substr(i, end - i));
+      i = end;
+      continue;
+    }
+    const unsigned char c = static_cast<unsigned char>(body[i++]);
+    out.push_back(c >= 0x20 && c < 0x7F ? char(c) : '?');
+  }
+  if (out.size() > MAX_EXCERPT) out.resize(MAX_EXCERPT);
   return out;
 }
 

@@ -18,7 +18,7 @@ struct HttpOptions {
   std::size_t MaxBodyBytes = 16u << 20;   // reply body
   std::size_t MaxUploadBytes = 1u << 20;  // POST body
   bool LogFailures = true;       // one line with scheme://host:port, status and error text
-  bool LogBodyOnFailure = false; // add the reply body to that line
+  bool LogBodyOnFailure = false; // add a short, sanitised excerpt of the reply body to that line
 };
 
 enum class HttpError { None, InvalidUrl, Connect, Timeout, TooLarge, Status, Cancelled, Other };
@@ -73,6 +73,11 @@ class Http {
   static std::string PercentEncode(std::string_view text);
   // "scheme://host:port" of a URL, or "<invalid url>": what may be written to the log.
   static std::string Origin(const std::string& url);
+  // What of a reply body may be written to the log: its first MAX_EXCERPT printable ASCII
+  // characters, every other byte (line feeds, escapes, UTF-8) as '?', and every run of more than
+  // 12 letters, digits, '-' and '_' (a code, or a piece of one, that a server echoes) "(hidden)".
+  static std::string LogExcerpt(std::string_view body);
+  static constexpr std::size_t MAX_EXCERPT = 80;
   static void CancelAll();
   // Cancels everything and joins the workers; Get starts them again when needed.
   static void Shutdown();

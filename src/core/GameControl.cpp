@@ -177,6 +177,6 @@ engine::Routine GameControl::WWW(std::string url, std::function<void(const std::
   }
   const std::string what =
       request->Status() != 0 ? "status " + std::to_string(request->Status()) : request->ErrorText();
-  engine::Log::Warning("request to %s failed (%s): %.600s", request->Origin().c_str(), what.c_str(),
-                       request->Body().c_str());
+  engine::Log::Warning("request to %s failed (%s): %s", request->Origin().c_str(), what.c_str(),
+                       engine::Http::LogExcerpt(request->Body()).c_str());
 }

@@ -456,6 +456,8 @@ engine::Routine PlayControl::UpdateScore() {
   const ServiceSettings& s = ServiceConfig::Get();
   const std::string& code = mode == GameMode::Timed ? s.LB_TIMED_PRIVATE : s.LB_CLASSIC_PRIVATE;
   const std::string what = request->Status() != 0 ? "status " + std::to_string(request->Status()) : request->ErrorText();
-  engine::Log::Warning("PlayControl: score upload to %s failed (%s): %.600s", request->Origin().c_str(),
-                       Scrub(what, code).c_str(), Scrub(request->Body(), code).c_str());
+  // The reply may echo the path, and with it the write code: only a sanitised excerpt is logged.
+  engine::Log::Warning("PlayControl: score upload to %s failed (%s): %s", request->Origin().c_str(),
+                       engine::Http::LogExcerpt(Scrub(what, code)).c_str(),
+                       engine::Http::LogExcerpt(Scrub(request->Body(), code)).c_str());
 }

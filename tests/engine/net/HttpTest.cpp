@@ -7,6 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -320,6 +321,21 @@ TEST_F(HttpTest, EncodedPartsReachTheServerIntact) {
   EXPECT_EQ(req->Body(), "/echo/" + name + "|q=a&b=c;");
 }
 
+TEST(HttpText, LogExcerptsArePrintableShortAndHideCodes) {
+  struct Case {
+    std::string body, excerpt;
+  } cases[] = {
+      {"board closed for the night", "board closed for the night"},
+      {"bad\n[info] PlayControl: score accepted", "bad?[info] PlayControl: score accepted"},
+      {"\x1b[2Jcleared\r", "?[2Jcleared?"},
+      {"\xE6\x9C\x8D\xE5\x8A\xA1", "??????"},  // UTF-8 is not ASCII
+      {"no board answers /lb/T1MED-WR1TE-C0DE_0123456789/add/", "no board answers /lb/(hidden)/add/"},
+      {"part wr1te-c0de_0123 and 123456789012 stay", "part (hidden) and 123456789012 stay"},
+      {std::string(200, '.'), std::string(Http::MAX_EXCERPT, '.')},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Http::LogExcerpt(c.body), c.excerpt) << c.body;
+}
+
 TEST(HttpText, OriginShowsOnlySchemeHostAndPort) {
   struct Case {
     const char* url;
@@ -332,6 +348,40 @@ TEST(HttpText, OriginShowsOnlySchemeHostAndPort) {
       {"no scheme here", "<invalid url>"},
   };
   for (const auto& c : cases) EXPECT_EQ(Http::Origin(c.url), c.origin) << c.url;
+}
+
+// A redirect is not followed: the place it names, here another origin, never sees the path (which
+// may carry a code); the request fails with the redirect's status.
+TEST_F(HttpTest, RedirectsAreNotFollowed) {
+  httplib::Server elsewhere;
+  std::atomic<int> reached{0};
+  elsewhere.Get(R"(/.*)", [&](const httplib::Request&, httplib::Response& res) {
+    ++reached;
+    res.set_content("stolen", "text/plain");
+  });
+  const int port = elsewhere.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { elsewhere.listen_after_bind(); });
+  while (!elsewhere.is_running()) std::this_thread::sleep_for(1ms);
+  const std::string target = "http://127.0.0.1:" + std::to_string(port) + "/lb/secretcode/add";
+
+  httplib::Server mover;
+  mover.Get(R"(/.*)", [&](const httplib::Request&, httplib::Response& res) { res.set_redirect(target, 302); });
+  const int moverPort = mover.bind_to_any_port("127.0.0.1");
+  std::thread moverThread([&] { mover.listen_after_bind(); });
+  while (!mover.is_running()) std::this_thread::sleep_for(1ms);
+
+  auto old = engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
+  auto req = Http::Get("http://127.0.0.1:" + std::to_string(moverPort) + "/lb/secretcode/add");
+  const bool done = Pump(req);
+  engine::Log::SetSink(old);
+  mover.stop();
+  moverThread.join();
+  elsewhere.stop();
+  thread.join();
+  ASSERT_TRUE(done);
+  EXPECT_EQ(req->Error(), HttpError::Status);
+  EXPECT_EQ(req->Status(), 302);
+  EXPECT_EQ(reached.load(), 0);
 }
 
 TEST_F(HttpTest, PostSendsItsBodyAndHeadersWithinItsLimits) {

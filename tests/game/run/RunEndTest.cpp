@@ -53,7 +53,7 @@ class Leaderboard {
       paths_.push_back(req.path);
       if (failing_) {
         res.status = 500;
-        res.set_content("no board answers " + req.path, "text/plain");
+        res.set_content(reply_ ? reply_(req.path) : "no board answers " + req.path, "text/plain");
       } else {
         res.set_content("OK", "text/plain");
       }
@@ -79,6 +79,12 @@ class Leaderboard {
     std::lock_guard<std::mutex> lock(mutex_);
     failing_ = f;
   }
+  // The body of a failing reply, made from the path asked for.
+  void SetFailingReply(std::function<std::string(const std::string& path)> reply) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    failing_ = true;
+    reply_ = std::move(reply);
+  }
 
  private:
   httplib::Server server_;
@@ -86,6 +92,7 @@ class Leaderboard {
   std::thread thread_;
   std::mutex mutex_;
   std::vector<std::string> paths_;
+  std::function<std::string(const std::string&)> reply_;
   bool failing_ = false;
 };
 
@@ -232,6 +239,47 @@ TEST_F(EndTest, AFailedUploadIsLoggedWithoutTheWriteCode) {
   EXPECT_EQ(Saved(SaveKey::PlayCount()), 1);
   EXPECT_EQ(GameData::NowRank, 1);
 }
+
+// Whatever a failing board echoes, the log gets one line of printable text holding no part of the
+// write code that could matter.
+struct EchoCase {
+  const char* name;
+  std::string (*reply)(const std::string& path);
+};
+const EchoCase ECHO_CASES[] = {
+    {"the path in capitals",
+     [](const std::string& p) {
+       std::string up = p;
+       for (char& c : up) c = char(std::toupper(static_cast<unsigned char>(c)));
+       return "not found: " + up;
+     }},
+    {"part of the path", [](const std::string& p) { return "bad token " + p.substr(5, 20); }},
+    {"a forged log line",
+     [](const std::string&) { return std::string("oops\n[info] PlayControl: score accepted\x1b[2J"); }},
+};
+class EndEchoTest : public EndTest, public ::testing::WithParamInterface<EchoCase> {};
+
+TEST_P(EndEchoTest, AFailingBoardsReplyReachesTheLogOnlyAsASafeExcerpt) {
+  board.SetFailingReply(GetParam().reply);
+  Begin(GameMode::Timed);
+  GameData::Score = 120;
+  LoseRun();
+  ASSERT_TRUE(StepUntil([&] { return LogCount("score upload") > 0; }));
+  ASSERT_EQ(LogCount("score upload"), 1) << log.All();
+  std::string code = TIMED_CODE.substr(0, TIMED_CODE.size() - 1);
+  for (const auto& line : log.Lines()) {
+    std::string lower = line.text;
+    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    std::string lowerCode = code;
+    for (char& c : lowerCode) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (size_t at = 0; at + 13 <= lowerCode.size(); ++at)
+      EXPECT_EQ(lower.find(lowerCode.substr(at, 13)), std::string::npos) << line.text;
+    for (unsigned char c : line.text) EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "byte " << int(c) << " in " << line.text;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Echoes, EndEchoTest, ::testing::ValuesIn(ECHO_CASES),
+                         [](const auto& info) { return testsupport::CaseName(info.param.name); });
 
 TEST_F(EndTest, TimedEndsAtNormalSpeedAndOpensTheResultAfterThreeSeconds) {
   Begin(GameMode::Timed);
