@@ -13,6 +13,8 @@
 
 #include "engine/assets/JsonReader.h"
 #include "engine/core/Asset.h"
+#include "engine/core/Log.h"
+#include "engine/core/StderrCapture.h"
 
 namespace engine {
 namespace {
@@ -64,8 +66,14 @@ std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
 
   const std::string imageName = j["image"].get<std::string>();
   const std::string imagePath = (fs::path(jsonPath).parent_path() / fs::u8path(imageName)).string();
+  // The decoder prints its own complaints; they go into the one message instead.
+  StderrCapture decoder;
   std::unique_ptr<SDL_Surface, SurfaceDeleter> image(IMG_Load(imagePath.c_str()));
-  if (!image) Fail(Kind::BrokenReference, file + ": image", "cannot read \"" + imageName + "\": " + IMG_GetError());
+  const std::string said = decoder.Take();
+  if (!image)
+    Fail(std::filesystem::exists(imagePath) ? Kind::Invalid : Kind::BrokenReference, file + ": image",
+         "cannot read \"" + imageName + "\": " + IMG_GetError() + (said.empty() ? "" : " (" + said + ")"));
+  if (!said.empty()) Log::Warning("%s: image \"%s\": %s", file.c_str(), imageName.c_str(), said.c_str());
   const int aw = image->w, ah = image->h;
 
   struct Frame {

@@ -2,6 +2,7 @@
 
 #include <fontconfig/fontconfig.h>
 
+#include <cstdlib>
 #include <map>
 #include <tuple>
 #include <vector>
@@ -14,6 +15,9 @@ namespace {
 struct State {
   bool tried = false;
   bool ok = false;
+  bool startedTtf = false;
+  bool startedFontconfig = false;
+  std::string problem;
   std::vector<std::string> files;
   std::map<std::tuple<int, int, bool>, TTF_Font*> open;
 };
@@ -46,14 +50,20 @@ std::string Match(const char* family) {
 void Find() {
   State& s = S();
   s.tried = true;
-  if (!TTF_WasInit() && TTF_Init() != 0) {
-    Log::Error("cannot start SDL_ttf: %s", TTF_GetError());
-    return;
+  static const bool atExit = (std::atexit([] { Fonts::Shutdown(); }), true);
+  (void)atExit;
+  if (!TTF_WasInit()) {
+    if (TTF_Init() != 0) {
+      s.problem = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+      return;
+    }
+    s.startedTtf = true;
   }
   if (!FcInit()) {
-    Log::Error("cannot start fontconfig");
+    s.problem = "cannot start fontconfig";
     return;
   }
+  s.startedFontconfig = true;
   for (const char* family : {Fonts::LATIN_FAMILY, Fonts::CJK_FAMILY}) {
     std::string file = Match(family);
     if (file.empty()) continue;
@@ -62,17 +72,55 @@ void Find() {
     if (!dup) s.files.push_back(file);
   }
   if (s.files.empty()) {
-    Log::Error("no font found for labels (install fonts-dejavu-core and fonts-wqy-microhei)");
+    s.problem = "no font found for labels (install fonts-dejavu-core and fonts-wqy-microhei)";
     return;
   }
   s.ok = true;
 }
 
+// Opens the face and draws one glyph it has: what a cut file fails at.
+std::string FaceProblem(const std::string& file) {
+  TTF_Font* f = TTF_OpenFont(file.c_str(), 16);
+  if (!f) return "cannot open font " + file + ": " + TTF_GetError();
+  std::string problem;
+  Uint32 glyph = 0;
+  for (Uint32 c : {Uint32('A'), Uint32(0x4E2D)})
+    if (!glyph && TTF_GlyphIsProvided32(f, c)) glyph = c;
+  SDL_Color white{255, 255, 255, 255};
+  SDL_Surface* drawn = glyph ? TTF_RenderGlyph32_Blended(f, glyph, white) : nullptr;
+  if (!glyph)
+    problem = "font " + file + " has neither Latin nor Chinese letters";
+  else if (!drawn)
+    problem = "font " + file + " cannot draw its letters: " + TTF_GetError();
+  if (drawn) SDL_FreeSurface(drawn);
+  TTF_CloseFont(f);
+  return problem;
+}
+
 }  // namespace
 
 bool Fonts::Ready() {
-  if (!S().tried) Find();
+  if (!S().tried) {
+    Find();
+    if (!S().ok) Log::Error("%s", S().problem.c_str());
+  }
   return S().ok;
+}
+
+std::string Fonts::Problem() {
+  if (!S().tried) Find();
+  if (!S().ok) return S().problem;
+  for (const std::string& file : S().files)
+    if (std::string p = FaceProblem(file); !p.empty()) return p;
+  return "";
+}
+
+void Fonts::Shutdown() {
+  State& s = S();
+  CloseAll();
+  if (s.startedTtf && TTF_WasInit()) TTF_Quit();
+  if (s.startedFontconfig) FcFini();
+  s = State{};
 }
 
 int Fonts::FaceCount() { return Ready() ? int(S().files.size()) : 0; }

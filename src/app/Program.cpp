@@ -24,6 +24,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/Tweens.h"
+#include "engine/ui/Font.h"
 #include "engine/ui/UiModule.h"
 #include "src/app/Bot.h"
 #include "src/app/GameDump.h"
@@ -110,6 +111,7 @@ void Shutdown() {
   // Every scene goes while the devices still stand, so components let go of their sounds and
   // textures first.
   engine::App::Reset();
+  engine::Fonts::Shutdown();
   engine::SoundManager::Shutdown();
   engine::Graphics::Shutdown();
 }
@@ -189,6 +191,9 @@ void Program::LoadAssets(const std::string& assetsDir) {
                          ": the build list needs the first-start scene, the menu and the game scene");
     for (auto& s : Scenes()) AssetLoader::ValidateScene(s);
     CheckAnimators();
+    // The label faces come from the system: a missing or cut font stops the start here, not when
+    // text is first drawn.
+    if (std::string p = engine::Fonts::Problem(); !p.empty()) throw StartupError(p);
   } catch (const StartupError&) {
     throw;
   } catch (const std::exception& e) {

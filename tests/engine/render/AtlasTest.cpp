@@ -111,6 +111,27 @@ TEST_F(AtlasTest, BrokenAtlasesSayWhereAndWhat) {
   }
 }
 
+// A damaged picture gives one message, with what the decoder said folded into it; nothing of
+// the decoder's own reaches the terminal.
+TEST_F(AtlasTest, ADamagedPictureGivesOneMessageHoldingTheDecodersWords) {
+  rendertest::WritePng(dir + "/big.png", 64, 64, [](int x, int y) { return std::uint32_t(x * 977 + y * 131) | 0xFFu; });
+  std::string png = testsupport::ReadFile(dir + "/big.png");
+  ASSERT_GT(png.size(), 200u);
+  png[png.size() / 2] ^= 0x55;  // a bit flipped in the middle of the image data
+  testsupport::WriteFile(dir + "/cut.png", png);
+  std::string path = Write("a.json", R"({ "image": "cut.png", "frames": {} })");
+  testing::internal::CaptureStderr();
+  try {
+    Atlases::Load(path);
+    ADD_FAILURE() << "loaded";
+  } catch (const DataError& e) {
+    EXPECT_EQ(e.kind(), DataError::Kind::Invalid);
+    EXPECT_EQ(std::string(e.what()).rfind("a.json: image: cannot read \"cut.png\": ", 0), 0u) << e.what();
+    EXPECT_NE(std::string(e.what()).find("libpng error"), std::string::npos) << e.what();
+  }
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
 TEST_F(AtlasTest, ASpriteNameLoadedTwiceIsAnError) {
   Write("a.json", R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4} } })");
   Write("b.json", R"({ "image": "a.png", "frames": { "f": {"x": 4, "y": 0, "w": 4, "h": 4} } })");
