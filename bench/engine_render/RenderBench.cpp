@@ -14,6 +14,7 @@
 #include "engine/render/Animator.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ChromaticAberration.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
@@ -77,6 +78,40 @@ BENCHMARK(BM_RenderFrameSprites)->Arg(0)->Arg(50)->Arg(200)->Unit(benchmark::kMi
 
 // Animators with looping clips and events, and trails emitting by distance: the frame step
 // without drawing.
+// The chromatic-aberration pass of a camera (its world drawn offscreen, then four additive quads
+// per channel to the screen): the same 50 sprites as above, pass off (0) and on (1).
+class BenchAberration : public CameraPass {
+ public:
+  Camera* cam = nullptr;
+  bool on = false;
+  Camera* PassCamera() const override { return cam; }
+  bool PassActive() const override { return on; }
+  void ApplyPass(SDL_Texture* frame) override { DrawChromaticAberration(frame, 5.4f); }
+};
+
+void BM_ChromaticAberrationPass(benchmark::State& state) {
+  Setup();
+  for (int i = 0; i < 50; ++i) {
+    Node* node = Node::Create("S");
+    node->SetPosition({float(i % 5) - 2, float(i % 9) - 4, 0});
+    node->AddComponent<SpriteRenderer>()->sprite = AssetDatabase::Find<Sprite>("bench_a");
+  }
+  BenchAberration pass;
+  pass.cam = Camera::Main();
+  pass.on = state.range(0) != 0;
+  RenderSystem::AddCameraPass(&pass);
+  RenderSystem::RenderFrame();
+  auto a0 = bench::AllocationCount();
+  for (auto _ : state) {
+    RenderSystem::RenderFrame();
+    Graphics::Present();
+  }
+  state.counters["allocs_per_iter"] = double(bench::AllocationCount() - a0) / double(state.iterations());
+  RenderSystem::RemoveCameraPass(&pass);
+  App::Reset();
+}
+BENCHMARK(BM_ChromaticAberrationPass)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 void BM_AnimatorsAndTrails(benchmark::State& state) {
   Setup();
   auto clip = std::make_unique<AnimationClip>();

@@ -43,6 +43,12 @@ struct State {
   std::function<void()> beforeCapture;
   std::vector<Vertex2D> splitVerts;  // scratch of the software drawing, reused
   LayerCache layers;
+  std::vector<Uint32> rowScratch;    // one row of the software screen, for ShiftChannels
+  // The offscreen picture of BeginOffscreen, owned here and listed in `live` while it exists.
+  SDL_Texture* offscreen = nullptr;
+  int offscreenW = 0, offscreenH = 0;
+  bool offscreenActive = false;
+  bool warnedNoTargets = false;
 };
 State& S() {
   static State s;
@@ -347,6 +353,11 @@ bool Graphics::InitSoftware(int width, int height) {
 
 void Graphics::Shutdown() {
   State& s = S();
+  // The renderer frees its textures; the offscreen picture goes with it.
+  if (s.offscreen) s.live.erase(s.offscreen);
+  s.offscreen = nullptr;
+  s.offscreenW = s.offscreenH = 0;
+  s.offscreenActive = false;
   // Every texture still in `live` has a holder (deleters take theirs out).
   s.stale->insert(s.live.begin(), s.live.end());
   s.live.clear();
@@ -472,6 +483,71 @@ void Graphics::FillRect(Rect r, Color c) {
   DrawQuad(nullptr, pos, uv, col);
 }
 
+SDL_Texture* Graphics::BeginOffscreen() {
+  State& s = S();
+  if (!s.renderer) return nullptr;
+  if (!SDL_RenderTargetSupported(s.renderer)) {
+    if (!s.warnedNoTargets) Log::Warning("the renderer cannot draw into textures; screen passes are skipped");
+    s.warnedNoTargets = true;
+    return nullptr;
+  }
+  const int w = Width(), h = Height();
+  if (w <= 0 || h <= 0) return nullptr;
+  if (s.offscreen && (s.offscreenW != w || s.offscreenH != h)) {
+    s.live.erase(s.offscreen);
+    SDL_DestroyTexture(s.offscreen);
+    s.offscreen = nullptr;
+  }
+  if (!s.offscreen) {
+    s.offscreen = SDL_CreateTexture(s.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!s.offscreen) {
+      if (!s.warnedNoTargets) Log::Warning("cannot make an offscreen picture: %s", SDL_GetError());
+      s.warnedNoTargets = true;
+      return nullptr;
+    }
+    SDL_SetTextureScaleMode(s.offscreen, SDL_ScaleModeLinear);
+    s.offscreenW = w;
+    s.offscreenH = h;
+    s.live.insert(s.offscreen);
+  }
+  if (SDL_SetRenderTarget(s.renderer, s.offscreen) != 0) return nullptr;
+  s.offscreenActive = true;
+  SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
+  ApplyClip();
+  return s.offscreen;
+}
+
+void Graphics::EndOffscreen() {
+  State& s = S();
+  if (!s.renderer || !s.offscreenActive) return;
+  SDL_SetRenderTarget(s.renderer, nullptr);
+  s.offscreenActive = false;
+  ApplyClip();
+}
+
+bool Graphics::ShiftChannels(int redDx, int blueDx) {
+  State& s = S();
+  if (!s.renderer || !s.surface || s.surface->format->BytesPerPixel != 4) return false;
+  FlushClear(s);
+  SDL_RenderFlush(s.renderer);  // the software renderer batches: draw what is queued first
+  SDL_Surface* surf = s.surface;
+  if (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0) return false;
+  const SDL_PixelFormat* f = surf->format;
+  const Uint32 rMask = f->Rmask, bMask = f->Bmask, keep = ~(rMask | bMask);
+  const int w = surf->w;
+  s.rowScratch.resize(size_t(w));
+  for (int y = 0; y < surf->h; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + size_t(y) * size_t(surf->pitch));
+    std::copy(row, row + w, s.rowScratch.begin());
+    for (int x = 0; x < w; ++x) {
+      const int rx = std::clamp(x - redDx, 0, w - 1), bx = std::clamp(x - blueDx, 0, w - 1);
+      row[x] = (s.rowScratch[size_t(x)] & keep) | (s.rowScratch[size_t(rx)] & rMask) | (s.rowScratch[size_t(bx)] & bMask);
+    }
+  }
+  if (SDL_MUSTLOCK(surf)) SDL_UnlockSurface(surf);
+  return true;
+}
+
 void Graphics::PushClip(Rect r) {
   State& s = S();
   SDL_Rect want{int(std::floor(r.x)), int(std::floor(r.y)), 0, 0};
@@ -497,6 +573,7 @@ void Graphics::PopClip() {
 void Graphics::Present() {
   State& s = S();
   if (!s.renderer) return;
+  EndOffscreen();
   // Clips belong to one frame; a drawer that forgot to pop must not clip the next one.
   if (!s.clips.empty()) {
     s.clips.clear();

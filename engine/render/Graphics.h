@@ -48,6 +48,17 @@ class Graphics {
   static void DrawQuad(SDL_Texture* texture, const Vec2 pos[4], const Vec2 uv[4], const Color colors[4]);
   // Rects here are screen pixels like the vertices: x, y the top-left corner, y down.
   static void FillRect(Rect screenRect, Color c);
+  // Drawing into a picture the size of the screen instead of the screen, for passes over what a
+  // camera drew. BeginOffscreen returns that picture (kept from frame to frame, made again when
+  // the screen's size changes), or null when the renderer cannot draw into textures, in which
+  // case drawing stays on the screen. EndOffscreen sends drawing back to the screen.
+  static SDL_Texture* BeginOffscreen();
+  static void EndOffscreen();
+  // Headless only: moves the red channel of what has been drawn so far by `redDx` pixels and the
+  // blue one by `blueDx` (negative: left), in place, the edge columns repeating; false without a
+  // software screen. A whole-screen pass in a millisecond or two where drawing quads in software
+  // would take tens.
+  static bool ShiftChannels(int redDx, int blueDx);
   // Nested clip rectangles in screen pixels (scroll views).
   static void PushClip(Rect screenRect);
   static void PopClip();

@@ -32,6 +32,7 @@ struct State {
   // the frame skips those removed meanwhile and leaves those added for the next one.
   SafeList<ScreenDrawer*> drawers;
   SafeList<WorldRenderer*> world;
+  std::vector<CameraPass*> passes;
   int lastDrawCount = 0;
   // Scratch lists kept between frames so a frame allocates nothing once warm.
   std::vector<WorldEntry> sorted;
@@ -70,7 +71,20 @@ void DrawScreenDrawers(Camera* camera) {
     if (s.drawers.Contains(e.id)) e.d->DrawScreen(camera);
 }
 
+CameraPass* ActivePass(Camera* camera) {
+  if (!camera->clear) return nullptr;
+  for (CameraPass* p : S().passes)
+    if (p->PassCamera() == camera && p->PassActive()) return p;
+  return nullptr;
+}
+
 }  // namespace
+
+void RenderSystem::AddCameraPass(CameraPass* p) {
+  auto& l = S().passes;
+  if (p && std::find(l.begin(), l.end(), p) == l.end()) l.push_back(p);
+}
+void RenderSystem::RemoveCameraPass(CameraPass* p) { std::erase(S().passes, p); }
 
 void RenderSystem::AddScreenDrawer(ScreenDrawer* d) {
   if (d && !Listed(S().drawers, d)) S().drawers.Add(d);
@@ -116,12 +130,18 @@ void RenderSystem::RenderFrame() {
 
   s.cameras = Camera::AllCameras();
   for (Camera* cam : s.cameras) {
+    CameraPass* pass = ActivePass(cam);
+    // In software the picture is changed in place; elsewhere it is drawn offscreen first.
+    SDL_Texture* frame = pass && !Graphics::IsHeadless() ? Graphics::BeginOffscreen() : nullptr;
+    if (!frame && !Graphics::IsHeadless()) pass = nullptr;
     if (cam->clear) Graphics::FillRect({0, 0, float(Graphics::Width()), float(Graphics::Height())}, cam->backgroundColor);
     for (auto& e : s.sorted) {
       if (!s.world.Contains(e.id) || !cam->Culls(e.r->RenderNode()->Layer())) continue;
       e.r->Draw(*cam);
       ++s.lastDrawCount;
     }
+    if (frame) Graphics::EndOffscreen();
+    if (pass) pass->ApplyPass(frame);
     DrawScreenDrawers(cam);
   }
   DrawScreenDrawers(nullptr);

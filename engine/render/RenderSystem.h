@@ -1,5 +1,7 @@
 #pragma once
 
+struct SDL_Texture;
+
 namespace engine {
 
 class Camera;
@@ -28,8 +30,26 @@ class WorldRenderer {
   virtual void Draw(const Camera& camera) = 0;
 };
 
+// A full-screen pass over what one camera drew of the world, before the camera's screen drawers
+// (so the user interface stays sharp). While a camera has an active pass, it draws its world into
+// an offscreen picture, which the pass then puts on the screen; headless, it draws straight to the
+// software screen and the pass changes that in place. Only cameras that clear the screen take
+// passes; one that does not draws straight to the screen.
+class CameraPass {
+ public:
+  virtual ~CameraPass() = default;
+  virtual Camera* PassCamera() const = 0;
+  virtual bool PassActive() const = 0;  // false: the camera draws straight to the screen
+  // Draws `frame` (the camera's world, the size of the screen) onto the screen; with a null
+  // frame (headless), changes the screen, which holds the camera's world, in place.
+  virtual void ApplyPass(SDL_Texture* frame) = 0;
+};
+
 class RenderSystem {
  public:
+  // The first active pass added for a camera is the one it uses.
+  static void AddCameraPass(CameraPass* p);
+  static void RemoveCameraPass(CameraPass* p);
   static void AddScreenDrawer(ScreenDrawer* d);
   static void RemoveScreenDrawer(ScreenDrawer* d);
   static void AddWorldRenderer(WorldRenderer* r);

@@ -4,11 +4,13 @@
 
 #include "engine/core/Registry.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ChromaticAberration.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ScreenTransition.h"
 #include "engine/render/Sprite.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Canvas.h"
+#include "src/core/EventManager.h"
 #include "src/core/GameData.h"
 #include "src/progress/SettingData.h"
 
@@ -32,12 +34,20 @@ void PostVolume::Fields(engine::FieldVisitor& f) {
   f("vignette", vignette);
   f("vignetteColor", vignetteColor);
   f("chromaticAberration", chromaticAberration);
-  f("fringeLeft", fringeLeft);
-  f("fringeRight", fringeRight);
 }
 
-void PostVolume::OnEnable() { engine::RenderSystem::AddScreenDrawer(this); }
-void PostVolume::OnDisable() { engine::RenderSystem::RemoveScreenDrawer(this); }
+void PostVolume::OnEnable() {
+  engine::RenderSystem::AddScreenDrawer(this);
+  engine::RenderSystem::AddCameraPass(this);
+}
+void PostVolume::OnDisable() {
+  engine::RenderSystem::RemoveScreenDrawer(this);
+  engine::RenderSystem::RemoveCameraPass(this);
+}
+
+void PostVolume::ApplyPass(SDL_Texture* frame) {
+  engine::DrawChromaticAberration(frame, engine::ChromaticAberrationOffset(chromaticAberration, engine::Graphics::Width()));
+}
 
 int PostVolume::DrawLayer() const { return GetNode()->Layer(); }
 
@@ -60,34 +70,13 @@ void PostVolume::DrawScreen(engine::Camera*) {
     const engine::Color c[4] = {vignetteColor, vignetteColor, vignetteColor, vignetteColor};
     engine::Graphics::DrawQuad(vignette->texture.get(), screen, uv, c);
   }
-  const float ca = std::clamp(chromaticAberration, 0.0f, 1.0f);
-  if (ca <= 0) return;
-  // Colour fringes pushed in from both sides, and a faint wash over the whole picture.
-  const float a = std::min(1.0f, ca * 3.0f);
-  const float band = w * (0.08f + ca);
-  const engine::Vec2 uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  auto withAlpha = [](engine::Color c, float alpha) {
-    c.a *= alpha;
-    return c;
-  };
-  {
-    const engine::Vec2 pos[4] = {{0, 0}, {band, 0}, {band, h}, {0, h}};
-    const engine::Color c[4] = {withAlpha(fringeLeft, a), withAlpha(fringeLeft, 0), withAlpha(fringeLeft, 0),
-                                withAlpha(fringeLeft, a)};
-    engine::Graphics::DrawQuad(nullptr, pos, uv, c);
-  }
-  {
-    const engine::Vec2 pos[4] = {{w - band, 0}, {w, 0}, {w, h}, {w - band, h}};
-    const engine::Color c[4] = {withAlpha(fringeRight, 0), withAlpha(fringeRight, a), withAlpha(fringeRight, a),
-                                withAlpha(fringeRight, 0)};
-    engine::Graphics::DrawQuad(nullptr, pos, uv, c);
-  }
-  engine::Graphics::FillRect({0, 0, w, h}, withAlpha(fringeLeft, a * 0.2f));
 }
 
 void Game::Awake() {
   Instance = this;
   GameData::mainCamera = GetComponent<engine::Camera>();
+  Own(EventManager::Subscribe(GameEvent::GameStart, this, &Game::OnRunStart));
+  Own(EventManager::Subscribe(GameEvent::GameOver, this, &Game::OnRunEnd));
 }
 
 void Game::Start() {
@@ -97,6 +86,7 @@ void Game::Start() {
 
 void Game::OnDestroy() {
   engine::Tweens::Kill(CA_TWEEN);
+  engine::Tweens::Kill(CA_BACK_TWEEN);
   if (Instance == this) Instance = nullptr;
 }
 
@@ -104,8 +94,10 @@ void Game::ChangeVFX(bool b) {
   if (volume) volume->SetActive(b);
 }
 
+PostVolume* Game::Volume() const { return volume ? volume->GetComponent<PostVolume>() : nullptr; }
+
 void Game::ChangeCA(bool b) {
-  PostVolume* v = volume ? volume->GetComponent<PostVolume>() : nullptr;
+  PostVolume* v = Volume();
   if (!v) return;
   engine::Weak<PostVolume> target(v);
   engine::Tweens::Kill(CA_TWEEN);
@@ -115,6 +107,37 @@ void Game::ChangeCA(bool b) {
                         })
       .SetId(CA_TWEEN)
       .SetTarget(v);
+}
+
+void Game::ChangeCALater(float delay) {
+  engine::Weak<Game> self(this);
+  engine::Tweens::DelayedCall(delay, [self] {
+    if (Game* g = self.Get()) g->ChangeCA(false);
+  })
+      .SetId(CA_BACK_TWEEN)
+      .SetTarget(this);
+}
+
+void Game::OnRunEnd() {
+  engine::Tweens::Kill(CA_BACK_TWEEN);
+  PostVolume* v = Volume();
+  if (!v) return;
+  // From wherever it is, so a sweep already on its way down does not jump back up.
+  engine::Tweens::Kill(CA_TWEEN);
+  if (v->chromaticAberration <= 0) return;
+  engine::Weak<PostVolume> target(v);
+  engine::Tweens::Value(v->chromaticAberration, 0.0f, CA_DURATION,
+                        [target](float x) {
+                          if (PostVolume* p = target.Get()) p->chromaticAberration = x;
+                        })
+      .SetId(CA_TWEEN)
+      .SetTarget(v);
+}
+
+void Game::OnRunStart() {
+  engine::Tweens::Kill(CA_BACK_TWEEN);
+  engine::Tweens::Kill(CA_TWEEN);
+  if (PostVolume* v = Volume()) v->chromaticAberration = 0;
 }
 
 void UIManager::Fields(engine::FieldVisitor& f) { f("canvas", canvas); }

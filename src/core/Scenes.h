@@ -23,16 +23,14 @@ class Login : public engine::Component {
   void Start() override;
 };
 
-// The scene's post effects on its camera: a vignette over the field and a chromatic-aberration
-// tint whose strength a hit effect animates. Drawn over the world, under the user interface.
-class PostVolume : public engine::Component, public engine::ScreenDrawer {
+// The scene's post effects on its camera: a vignette over the field, and a chromatic aberration
+// of the field's picture (red and blue pulled apart) whose strength a hit effect animates. Both
+// apply to the world only, under the user interface.
+class PostVolume : public engine::Component, public engine::ScreenDrawer, public engine::CameraPass {
  public:
   engine::Sprite* vignette = nullptr;
   engine::Color vignetteColor{1, 1, 1, 1};
-  float chromaticAberration = 0;  // 0..1; 0 draws nothing
-  // Colours of the two fringes the aberration pushes in from the sides.
-  engine::Color fringeLeft{1.0f, 0.15f, 0.35f, 1};
-  engine::Color fringeRight{0.1f, 0.85f, 1.0f, 1};
+  float chromaticAberration = 0;  // 0..1; 0 draws the world straight to the screen
 
   void Fields(engine::FieldVisitor& f) override;
   void OnEnable() override;
@@ -42,6 +40,10 @@ class PostVolume : public engine::Component, public engine::ScreenDrawer {
   int DrawLayer() const override;
   engine::Camera* DrawCamera() const override;
   void DrawScreen(engine::Camera* camera) override;
+
+  engine::Camera* PassCamera() const override { return DrawCamera(); }
+  bool PassActive() const override { return chromaticAberration > 0; }
+  void ApplyPass(SDL_Texture* frame) override;
 
   // Before every canvas drawn over the same camera.
   static constexpr int DRAW_ORDER = -1000;
@@ -63,10 +65,20 @@ class Game : public engine::Component {
   void ChangeVFX(bool b);
   // The aberration rises to 0.2 (true) or falls back to 0 (false) over 0.5 s of game time.
   void ChangeCA(bool b);
+  // ChangeCA(false) after `delay` seconds of game time. Each call schedules its own sweep back;
+  // none is cancelled by a later one. A run's end sweeps back at once and a run's start clears
+  // the aberration, so nothing of one run shows in the next.
+  void ChangeCALater(float delay);
 
   static constexpr float CA_INTENSITY = 0.2f;
   static constexpr float CA_DURATION = 0.5f;
   static constexpr const char* CA_TWEEN = "Game.CA";
+  static constexpr const char* CA_BACK_TWEEN = "Game.CABack";
+
+ private:
+  void OnRunStart();
+  void OnRunEnd();
+  PostVolume* Volume() const;
 };
 
 // Keeps a screen canvas drawn by the current scene's camera: a canvas whose camera went away with

@@ -7,6 +7,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ChromaticAberration.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteDraw.h"
 #include "engine/render/SpriteRenderer.h"
@@ -240,6 +241,78 @@ TEST_F(RenderTest, ScreenDrawersFollowTheirCameraThenOverlays) {
   for (Filler* f : {&late, &early, &ui, &overlay}) RenderSystem::RemoveScreenDrawer(f);
   Frame();
   EXPECT_EQ(ScreenPixel(100, 100), GREEN);
+}
+
+// World content that is a plain rectangle of screen pixels.
+class BoxRenderer : public WorldRenderer {
+ public:
+  BoxRenderer(Rect r, Color c) : node(Node::Create("Box")), rect(r), color(c) { RenderSystem::AddWorldRenderer(this); }
+  ~BoxRenderer() override { RenderSystem::RemoveWorldRenderer(this); }
+  int SortingLayer() const override { return 0; }
+  int SortingOrder() const override { return 0; }
+  const Node* RenderNode() const override { return node; }
+  void Draw(const Camera&) override { Graphics::FillRect(rect, color); }
+  Node* node;
+  Rect rect;
+  Color color;
+};
+
+// A camera pass drawing the chromatic aberration of its camera's world.
+class AberrationPass : public CameraPass {
+ public:
+  explicit AberrationPass(Camera* c) : cam(c) {}
+  Camera* PassCamera() const override { return cam; }
+  bool PassActive() const override { return offset > 0; }
+  void ApplyPass(SDL_Texture* frame) override {
+    ++applied;
+    DrawChromaticAberration(frame, offset);
+  }
+  Camera* cam;
+  float offset = 0;
+  int applied = 0;
+};
+
+TEST_F(RenderTest, ChromaticAberrationPullsRedLeftAndBlueRightUnderTheScreenDrawers) {
+  // A white box with a black middle, 100 pixels wide, over grey.
+  BoxRenderer box({50, 50, 100, 100}, Color::White());
+  BoxRenderer middle({75, 75, 50, 50}, Color::Black());
+  Filler ui(cam, 1, LAYER_UI, {0, 0, 20, 20}, Color::White());
+  RenderSystem::AddScreenDrawer(&ui);
+  AberrationPass pass(cam);
+  RenderSystem::AddCameraPass(&pass);
+  Frame();
+  EXPECT_EQ(pass.applied, 0) << "an idle pass leaves the camera drawing straight to the screen";
+  const Rgb plainLeft = ScreenPixel(45, 100), plainRight = ScreenPixel(155, 100);
+  EXPECT_EQ(plainLeft, GREY);
+  EXPECT_EQ(plainRight, GREY);
+
+  pass.offset = 10;
+  Frame();
+  EXPECT_EQ(pass.applied, 1);
+  struct Case {
+    int x;
+    Rgb want;
+    const char* why;
+  };
+  const Case cases[] = {
+      {45, {255, 64, 64}, "red of the ring's left edge, pulled out to the left"},
+      {55, {255, 255, 64}, "inside the left edge: the blue of the grey beside it"},
+      {145, {64, 255, 255}, "inside the right edge: the red of the grey beside it"},
+      {155, {64, 64, 255}, "blue of the ring's right edge, pushed out to the right"},
+      {100, {0, 0, 0}, "the black middle keeps its colour"},
+      {2, GREY, "the left edge repeats: no column without blue"},
+      {197, GREY, "the right edge repeats: no column without red"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ScreenPixel(c.x, 100), c.want) << c.x << ": " << c.why;
+  EXPECT_EQ(ScreenPixel(10, 10), WHITE) << "screen drawers come after the pass";
+  EXPECT_EQ(ScreenPixel(22, 10), GREY) << "and are not pulled apart";
+
+  pass.offset = 0;
+  Frame();
+  EXPECT_EQ(ScreenPixel(45, 100), plainLeft);
+  EXPECT_EQ(ScreenPixel(155, 100), plainRight);
+  RenderSystem::RemoveCameraPass(&pass);
+  RenderSystem::RemoveScreenDrawer(&ui);
 }
 
 TEST_F(RenderTest, FramesDrawInTheRenderPhaseUnlessTurnedOff) {

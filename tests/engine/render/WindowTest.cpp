@@ -8,6 +8,7 @@
 #include "engine/input/Input.h"
 #include "engine/render/Atlas.h"
 #include "engine/render/Camera.h"
+#include "engine/render/ChromaticAberration.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/SpriteRenderer.h"
 
@@ -54,6 +55,45 @@ TEST_F(WindowTest, DrawsLikeTheSoftwareSurface) {
   EXPECT_TRUE(rendertest::Near(rendertest::PixelAt(shot, 370, 480), {255, 0, 0})) << rendertest::PixelAt(shot, 370, 480);
   SDL_FreeSurface(shot);
   Graphics::Present();
+}
+
+// A white box as world content, and a pass that pulls its colours apart.
+class Box : public WorldRenderer {
+ public:
+  explicit Box(Rect r) : node(Node::Create("Box")), rect(r) { RenderSystem::AddWorldRenderer(this); }
+  ~Box() override { RenderSystem::RemoveWorldRenderer(this); }
+  int SortingLayer() const override { return 0; }
+  int SortingOrder() const override { return 0; }
+  const Node* RenderNode() const override { return node; }
+  void Draw(const Camera&) override { Graphics::FillRect(rect, Color::White()); }
+  Node* node;
+  Rect rect;
+};
+class Aberration : public CameraPass {
+ public:
+  explicit Aberration(Camera* c) : cam(c) {}
+  Camera* PassCamera() const override { return cam; }
+  bool PassActive() const override { return true; }
+  void ApplyPass(SDL_Texture* frame) override { DrawChromaticAberration(frame, 10); }
+  Camera* cam;
+};
+
+TEST_F(WindowTest, TheChromaticAberrationPassDrawsOnTheWindowToo) {
+  auto* cam = Node::Create("Camera")->AddComponent<Camera>();
+  cam->backgroundColor = Color::Black();
+  Box box({200, 400, 140, 160});
+  Aberration pass(cam);
+  RenderSystem::AddCameraPass(&pass);
+  RenderSystem::RenderFrame();
+  SDL_Surface* shot = Graphics::Capture();
+  ASSERT_NE(shot, nullptr);
+  EXPECT_TRUE(rendertest::Near(rendertest::PixelAt(shot, 195, 480), {255, 0, 0})) << rendertest::PixelAt(shot, 195, 480);
+  EXPECT_TRUE(rendertest::Near(rendertest::PixelAt(shot, 270, 480), {255, 255, 255}))
+      << rendertest::PixelAt(shot, 270, 480);
+  EXPECT_TRUE(rendertest::Near(rendertest::PixelAt(shot, 344, 480), {0, 0, 255})) << rendertest::PixelAt(shot, 344, 480);
+  SDL_FreeSurface(shot);
+  Graphics::Present();
+  RenderSystem::RemoveCameraPass(&pass);
 }
 
 TEST_F(WindowTest, WindowEventsBecomeTouchesKeysAndQuit) {

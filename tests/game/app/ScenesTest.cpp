@@ -8,9 +8,12 @@
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/ScreenTransition.h"
+#include "engine/render/SpriteRenderer.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "src/app/Program.h"
+#include "engine/tween/Tweens.h"
+#include "src/core/EventManager.h"
 #include "src/core/GameData.h"
 #include "src/core/Scenes.h"
 #include "src/progress/SettingData.h"
@@ -122,22 +125,75 @@ TEST_F(ScenesTest, PostEffectsFollowTheSettingAndTheAberrationTweensOnGameTime) 
   EXPECT_FLOAT_EQ(volume->chromaticAberration, 0.0f);
 }
 
-TEST_F(ScenesTest, TheAberrationShowsOnScreenAndOnlyWhileTheVolumeIsOn) {
+TEST_F(ScenesTest, SweepsBackComeWhenScheduledAndNoneOutlivesTheRun) {
   Game* game = MakeGameCamera();
   auto* volume = game->volume->GetComponent<PostVolume>();
+  App::Step(1);
+  // Two hits a second apart: each sweep back comes on its own time, the first is not cancelled.
+  game->ChangeCA(true);
+  game->ChangeCALater(1.0f);
+  App::Step(60);
+  game->ChangeCA(true);
+  game->ChangeCALater(1.0f);
+  App::Step(32);
+  EXPECT_FLOAT_EQ(volume->chromaticAberration, Game::CA_INTENSITY);
+  App::Step(30);  // the first sweep back, 1 s after the first hit
+  EXPECT_LT(volume->chromaticAberration, Game::CA_INTENSITY);
+  App::Step(60);
+  EXPECT_FLOAT_EQ(volume->chromaticAberration, 0.0f);
+
+  // The run ends with a sweep back pending: down from where it is, and nothing left to come.
+  game->ChangeCA(true);
+  game->ChangeCALater(5.0f);
+  App::Step(15);
+  const float midway = volume->chromaticAberration;
+  EventManager::Do(GameEvent::GameOver);
+  App::Step(1);
+  EXPECT_LT(volume->chromaticAberration, midway) << "no jump back up to full strength";
+  App::Step(31);
+  EXPECT_FLOAT_EQ(volume->chromaticAberration, 0.0f);
+  EXPECT_FALSE(engine::Tweens::IsTweening(Game::CA_BACK_TWEEN));
+
+  // A new run starts clear, whatever the last one left.
+  game->ChangeCA(true);
+  game->ChangeCALater(5.0f);
+  App::Step(40);
+  EventManager::Do(GameEvent::GameStart);
+  EXPECT_FLOAT_EQ(volume->chromaticAberration, 0.0f);
+  EXPECT_FALSE(engine::Tweens::IsTweening(Game::CA_BACK_TWEEN));
+  EXPECT_FALSE(engine::Tweens::IsTweening(Game::CA_TWEEN));
+}
+
+TEST_F(ScenesTest, TheAberrationPullsTheFieldsColoursApartOnlyWhileTheVolumeIsOn) {
+  Game* game = MakeGameCamera();
+  auto* volume = game->volume->GetComponent<PostVolume>();
+  // A white post on the grey background: its edges show where red and blue went.
+  Node* post = Node::Create("Post");
+  auto* sprite = post->AddComponent<engine::SpriteRenderer>();
+  SDL_Surface* white = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA8888);
+  SDL_FillRect(white, nullptr, SDL_MapRGBA(white->format, 255, 255, 255, 255));
+  engine::Sprite frame;
+  frame.texture = engine::Graphics::CreateTexture(white);
+  SDL_FreeSurface(white);
+  frame.atlasWidth = frame.atlasHeight = 4;
+  frame.rect = {0, 0, 4, 4};
+  frame.pixelsPerUnit = 4;  // one unit: 20 pixels on this 200-pixel screen
+  sprite->sprite = &frame;
   App::Step(40);  // past the opening wipe
   engine::RenderSystem::RenderFrame();
-  Rgb plain = Pixel(2, 100);
+  const Rgb plain = Pixel(85, 100);
   volume->chromaticAberration = Game::CA_INTENSITY;
   engine::RenderSystem::RenderFrame();
-  Rgb left = Pixel(2, 100), right = Pixel(197, 100);
-  EXPECT_GT(left.r - left.b, plain.r - plain.b + 40) << "a warm fringe on the left";
-  EXPECT_GT(right.b - right.r, plain.b - plain.r + 40) << "a cold fringe on the right";
+  // 0.2 pulls red 2 pixels left and blue 2 pixels right (5 % of the width at full strength).
+  const Rgb left = Pixel(89, 100), right = Pixel(110, 100);
+  EXPECT_GT(left.r, plain.r + 100) << "red of the post spills to its left";
+  EXPECT_EQ(left.b, plain.b);
+  EXPECT_GT(right.b, plain.b + 100) << "blue of the post spills to its right";
+  EXPECT_EQ(right.r, plain.r);
   game->ChangeVFX(false);
   engine::RenderSystem::RenderFrame();
-  Rgb off = Pixel(2, 100);
-  EXPECT_EQ(off.r, plain.r);
-  EXPECT_EQ(off.b, plain.b);
+  EXPECT_EQ(Pixel(89, 100).r, Pixel(80, 100).r) << "no aberration with the effects off";
+  Node::DestroyImmediate(post);
 }
 
 TEST_F(ScenesTest, UIManagerGivesACanvasTheCameraOfEachNewScene) {
