@@ -39,6 +39,8 @@ constexpr float REACH = 0.3f;
 constexpr float SIDE_CLEARANCE = 1.0f;
 constexpr float JUMP_CLEARANCE = 2.5f;
 constexpr float BITER_CLEARANCE = 3.0f;
+// Height above the player within which something dropping onto it is dodged.
+constexpr float DROP_CLEARANCE = 3.5f;
 
 }  // namespace
 
@@ -139,6 +141,21 @@ void Bot::Play() {
            !occupied(idx, -BITER_CLEARANCE, 0, true);
   };
 
+  // Something dropping onto us from above (a spider on its thread) hurts like a biter: step
+  // aside, and strike it from above once it has passed.
+  for (EnemyEntity* e : enemies_) {
+    float ey = e->GetNode()->Position().y;
+    if (IndexOf(e) != me || e->GetSpeed() >= 0 || ey < py - REACH || ey > py + DROP_CLEARANCE) continue;
+    HoldDive(false);
+    if (cooldown_ > 0) return;
+    if (safe(me + 1)) Press(SDLK_RIGHT);
+    else if (safe(me - 1)) Press(SDLK_LEFT);
+    else if (me < 5) Press(SDLK_RIGHT);
+    else Press(SDLK_LEFT);
+    cooldown_ = MOVE_FRAMES;
+    return;
+  }
+
   // The nearest enemy below on our own side of the pole.
   EnemyEntity* below = nullptr;
   for (EnemyEntity* e : enemies_) {
@@ -158,6 +175,16 @@ void Bot::Play() {
     else if (me < 5) Press(SDLK_RIGHT);
     else Press(SDLK_LEFT);
     cooldown_ = MOVE_FRAMES;
+    return;
+  }
+  // A spider hanging above us elsewhere: climb past it first, to come down on it.
+  for (EnemyEntity* e : enemies_) {
+    float ey = e->GetNode()->Position().y;
+    if (e->GetSpeed() >= 0 || e->canAttack || ey <= py || ey > GameData::PosYMax - 1.0f) continue;
+    if (cooldown_ == 0 && !occupied(me, 0, JUMP_CLEARANCE, false)) {
+      Press(SDLK_UP);
+      cooldown_ = MOVE_FRAMES;
+    }
     return;
   }
   // Elsewhere: the closest strikable enemy below us, by sites to walk, then by height.

@@ -10,6 +10,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/View.h"
+#include "src/core/ConstValue.h"
 #include "src/core/GameData.h"
 #include "src/core/PlayControl.h"
 #include "src/core/PlayerData.h"
@@ -121,7 +122,10 @@ void GameDump::LiveEnemies(std::vector<EnemyEntity*>& out) {
   PlayControl* pc = PlayControl::Instance;
   if (!pc || !pc->enemyRoot) return;
   pc->enemyRoot->GetComponentsInChildren<EnemyEntity>(out, false);
-  std::erase_if(out, [](EnemyEntity* e) { return e->isDead || !e->GetNode()->ActiveInHierarchy(); });
+  // Alive: on the enemy layer (a burning fire roll has left it) and not falling dead.
+  std::erase_if(out, [](EnemyEntity* e) {
+    return e->isDead || !e->GetNode()->ActiveInHierarchy() || e->GetNode()->Layer() != ConstValue::LAYER_ENEMY;
+  });
 }
 
 void GameDump::Fill(Json& j) {

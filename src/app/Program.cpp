@@ -37,6 +37,7 @@
 #include "src/core/GameData.h"
 #include "src/core/Scenes.h"
 #include "src/field/FieldTypes.h"
+#include "src/field/behaviours/BehaviourTypes.h"
 #include "src/field/HudTypes.h"
 #include "src/progress/ProgressTypes.h"
 #include "src/progress/SaveManager.h"
@@ -147,6 +148,7 @@ void Program::RegisterComponentTypes() {
   RegisterSceneTypes();
   RegisterFieldTypes();
   RegisterVisualTypes();
+  RegisterBehaviourTypes();
   RegisterHudTypes();
   RegisterScreenTypes();
   RegisterServiceTypes();

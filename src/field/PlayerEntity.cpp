@@ -55,6 +55,10 @@ void PlayerEntity::OnDestroy() {
   if (Instance == this) Instance = nullptr;
 }
 
+void PlayerEntity::Update() {
+  if (ani) ani->speed = PlayerData::globalSpeed;
+}
+
 void PlayerEntity::OnTriggerEnter2D(engine::Collider2D* other) {
   auto* enemy = other ? other->GetComponent<EnemyEntity>() : nullptr;
   if (!enemy) return;

@@ -16,6 +16,8 @@ class PlayerEntity : public engine::Component {
   void Fields(engine::FieldVisitor& f) override;
   void OnEnable() override;
   void OnDestroy() override;
+  // The character's animations play at the player's speed (PlayerData::globalSpeed).
+  void Update() override;
   void OnTriggerEnter2D(engine::Collider2D* other) override;
 
   void Attack();
