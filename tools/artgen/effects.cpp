@@ -351,8 +351,8 @@ void addEffects(Sheet& game) {
     shape(cr, [](cairo_t* k) { roundRectPath(k, -7, -26, 14, 42, 7); }, Look{hex(0x3a2a3a), {}, 0, kInk, 0});
     shape(cr, [](cairo_t* k) { ellipsePath(k, 0, 30, 8, 8); }, Look{hex(0x3a2a3a), {}, 0, kInk, 0});
   });
-  // Spider thread: a thin silvery line that tiles vertically.
-  game.add("Net", 8, 200, 0.5, 0.5, [](cairo_t* cr) {
+  // Spider thread: a thin silvery line that tiles vertically, hanging from its top.
+  game.add("Net", 8, 200, 0.5, 1.0, [](cairo_t* cr) {
     cairo_set_source_rgba(cr, 1, 1, 1, 0.25);
     cairo_rectangle(cr, 1, 0, 6, 200);
     cairo_fill(cr);

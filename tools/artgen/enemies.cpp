@@ -594,6 +594,63 @@ void salamander(cairo_t* cr, int frame, Col skin, Col belly, Col flameOut, Col f
   blush(cr, h + P{-6, 6}, 5);
 }
 
+// The salamander curled into a ball, tail wrapped round, as it rolls burning down the field.
+// Centred on the origin; `frame` flickers the crest.
+void curledSalamander(cairo_t* cr, int frame, Col skin, Col belly, Col flameOut, Col flameIn) {
+  const Col skinS = darker(skin, 0.3);
+  const double k = frame ? 1 : -1;
+  // Crest flames standing out round the back of the ball.
+  for (int i = 0; i < 5; ++i) {
+    cairo_save(cr);
+    cairo_rotate(cr, (150 + i * 32 + k * 6) * kPi / 180);
+    drawFlame(cr, {0, -30}, 24 + (i % 2) * 6, 14, k * 0.3, flameOut, flameIn, 3);
+    cairo_restore(cr);
+  }
+  // Body: a fat ring, belly facing in.
+  shape(cr, [](cairo_t* kk) { ellipsePath(kk, 0, 0, 36, 36); }, Look{skin, skinS});
+  cairo_save(cr);
+  cairo_new_path(cr);
+  cairo_arc(cr, 0, 0, 22, 0, 2 * kPi);
+  set(cr, belly);
+  cairo_fill(cr);
+  cairo_restore(cr);
+  outlineOnly(cr, [](cairo_t* kk) { ellipsePath(kk, 0, 0, 22, 22); }, 2.5);
+  // Tail tip wrapping over the belly.
+  limb(cr, {{20, 14}, {8, 20}, {-6, 16}, {-12, 6}}, 10, skin, 3);
+  // Spots along the back.
+  for (int i = 0; i < 4; ++i) {
+    const P q = polar(29, 200 + i * 40);
+    cairo_new_path(cr);
+    ellipsePath(cr, q.x, q.y, 3.5, 3.5);
+    set(cr, alpha(lighter(skin, 0.5), 0.9));
+    cairo_fill(cr);
+  }
+  // Head tucked in, eyes squeezed shut.
+  const P h{-4, -6};
+  shape(cr, [&](cairo_t* kk) { ellipsePath(kk, h.x, h.y, 15, 13, 10); }, Look{skin, skinS});
+  cuteEye(cr, h + P{-4, -2}, 5, 1.0, true);
+  cuteEye(cr, h + P{7, -2}, 4, 0.7, true);
+  blush(cr, h + P{-8, 5}, 4);
+  gloss(cr, -16, -22, 9, 5, -40, 0.6);
+}
+
+// The hand of a clock bug's shell face, turning on its own; the pivot is its hub.
+void clockHand(cairo_t* cr) {
+  cairo_save(cr);
+  cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+  set(cr, kInk);
+  cairo_set_line_width(cr, 4.5);
+  cairo_new_path(cr);
+  cairo_move_to(cr, 0, 0);
+  cairo_line_to(cr, 0, -17);
+  cairo_stroke(cr);
+  set(cr, hex(0xff5a5a));
+  cairo_new_path(cr);
+  cairo_arc(cr, 0, 0, 3.5, 0, 2 * kPi);
+  cairo_fill(cr);
+  cairo_restore(cr);
+}
+
 void fireRoll(cairo_t* cr, int frame) {
   const double rot = frame * 90.0 / 4;
   glow(cr, 0, 0, 74, hex(0xff9a2a), 0.55);
@@ -636,7 +693,8 @@ void addEnemies(Sheet& game) {
   const double PX = 170.0 / W, PY = 0.5;
   using Fn = std::function<void(cairo_t*, int)>;
   auto clockBack = [](Col rim) {
-    return [rim](cairo_t* cr, P c, double) { drawClockFace(cr, c + P{-2, 4}, 28, rim, 40); };
+    // The hand is a sprite of its own ("ClockHand"), turned by the bug's animation.
+    return [rim](cairo_t* cr, P c, double) { drawClockFace(cr, c + P{-2, 4}, 28, rim, 40, false); };
   };
   const std::vector<std::pair<std::string, Fn>> list = {
       {"E01", [](cairo_t* cr, int f) { beetle(cr, f, hex(0x5fd35a), hex(0x2f5e4a), nullptr); }},
@@ -654,12 +712,30 @@ void addEnemies(Sheet& game) {
       {"E42", [](cairo_t* cr, int f) { frog(cr, f, hex(0xb07ae8), hex(0xffd45a)); }},
       {"E51", [](cairo_t* cr, int f) { spider(cr, f, hex(0xa77ad8), hex(0xffb3d9), hex(0x3a2a4a)); }},
       {"E52", [](cairo_t* cr, int f) { spider(cr, f, hex(0x3a3348), hex(0xff3b4e), hex(0xff3b4e)); }},
-      {"E71", [](cairo_t* cr, int f) { salamander(cr, f, hex(0xff6a3a), hex(0xffd27a), hex(0xff8a1f), hex(0xffe45a)); }},
-      {"E72", [](cairo_t* cr, int f) { salamander(cr, f, hex(0xc43a5a), hex(0xff9ab0), hex(0x4aa8ff), hex(0xdff4ff)); }},
   };
   for (const auto& [name, fn] : list)
     for (int f = 0; f < 2; ++f)
       game.addAtPivot(name + "_" + std::to_string(f), W, H, PX, PY, [&](cairo_t* cr) { fn(cr, f); });
+  // The salamanders' pivot is the middle of the body, not the pole: their body turns about it
+  // when it curls up and rolls. It sits 48 pixels (0.24 units) left of the pole line.
+  struct Salamander {
+    const char* name;
+    Col skin, belly, flameOut, flameIn;
+  };
+  const Salamander salamanders[] = {{"E71", hex(0xff6a3a), hex(0xffd27a), hex(0xff8a1f), hex(0xffe45a)},
+                                    {"E72", hex(0xc43a5a), hex(0xff9ab0), hex(0x4aa8ff), hex(0xdff4ff)}};
+  const double MIDDLE = 48;
+  for (const Salamander& m : salamanders)
+    for (int f = 0; f < 2; ++f) {
+      const std::string i = std::to_string(f);
+      game.addAtPivot(std::string(m.name) + "_" + i, W, H, PX - MIDDLE / W, PY, [&](cairo_t* cr) {
+        cairo_translate(cr, MIDDLE, 0);
+        salamander(cr, f, m.skin, m.belly, m.flameOut, m.flameIn);
+      });
+      game.addAtPivot(std::string(m.name) + "_roll_" + i, 150, 150, 0.5, 0.5,
+                      [&](cairo_t* cr) { curledSalamander(cr, f, m.skin, m.belly, m.flameOut, m.flameIn); });
+    }
+  game.addAtPivot("ClockHand", 24, 40, 0.5, 0.25, clockHand);
   for (int f = 0; f < 4; ++f)
     game.addAtPivot("FireRoll_" + std::to_string(f), 170, 170, 0.5, 0.5, [&](cairo_t* cr) { fireRoll(cr, f); });
 }

@@ -30,7 +30,8 @@ void addPromptArt(Sheet& ui);
 void writeAppIcons(const std::filesystem::path& dir);
 
 // Small shared pictures used by several families.
-void drawClockFace(cairo_t* cr, P c, double r, Col rim, double handDeg);
+// Without hands when `hands` is false (a face whose hand is a sprite of its own).
+void drawClockFace(cairo_t* cr, P c, double r, Col rim, double handDeg, bool hands = true);
 void drawDiamond(cairo_t* cr, P c, double r, Col base);
 void drawBambooLeaf(cairo_t* cr, P base, double length, double width, double angleDeg, Col col, double line);
 void drawGiftBox(cairo_t* cr, P c, double size, Col box, Col ribbon);

@@ -3,7 +3,7 @@
 
 namespace artgen {
 
-void drawClockFace(cairo_t* cr, P c, double r, Col rim, double handDeg) {
+void drawClockFace(cairo_t* cr, P c, double r, Col rim, double handDeg, bool hands) {
   shape(cr, [&](cairo_t* k) { ellipsePath(k, c.x, c.y, r, r); }, Look{rim, darker(rim, 0.3), kLine * 0.8});
   shape(cr, [&](cairo_t* k) { ellipsePath(k, c.x, c.y, r * 0.76, r * 0.76); },
         Look{hex(0xfffdf4), hex(0xe6e0d0), 2.5, kInk, 0.08, 225, false});
@@ -19,18 +19,20 @@ void drawClockFace(cairo_t* cr, P c, double r, Col rim, double handDeg) {
     cairo_line_to(cr, b.x, b.y);
     cairo_stroke(cr);
   }
-  cairo_set_line_width(cr, r * 0.1);
-  const P hm = c + polar(r * 0.5, handDeg - 90), hh = c + polar(r * 0.34, handDeg * 0.25 + 30);
-  cairo_new_path(cr);
-  cairo_move_to(cr, c.x, c.y);
-  cairo_line_to(cr, hm.x, hm.y);
-  cairo_move_to(cr, c.x, c.y);
-  cairo_line_to(cr, hh.x, hh.y);
-  cairo_stroke(cr);
-  set(cr, hex(0xff5a5a));
-  cairo_new_path(cr);
-  cairo_arc(cr, c.x, c.y, r * 0.08, 0, 2 * kPi);
-  cairo_fill(cr);
+  if (hands) {
+    cairo_set_line_width(cr, r * 0.1);
+    const P hm = c + polar(r * 0.5, handDeg - 90), hh = c + polar(r * 0.34, handDeg * 0.25 + 30);
+    cairo_new_path(cr);
+    cairo_move_to(cr, c.x, c.y);
+    cairo_line_to(cr, hm.x, hm.y);
+    cairo_move_to(cr, c.x, c.y);
+    cairo_line_to(cr, hh.x, hh.y);
+    cairo_stroke(cr);
+    set(cr, hex(0xff5a5a));
+    cairo_new_path(cr);
+    cairo_arc(cr, c.x, c.y, r * 0.08, 0, 2 * kPi);
+    cairo_fill(cr);
+  }
   cairo_restore(cr);
   gloss(cr, c.x - r * 0.35, c.y - r * 0.4, r * 0.22, r * 0.1, -40, 0.55);
 }

@@ -208,6 +208,76 @@ Buffer pop() {
   return finish(b, 0.85);
 }
 
+// ---- the special enemies' effects -------------------------------------------------------
+
+// A state given: a bright shimmer sweeping up.
+Buffer flash() {
+  Buffer b;
+  const int notes[] = {91, 95, 98, 103};
+  for (int i = 0; i < 4; ++i) addBell(b, i * 0.035, midiHz(notes[i]), 0.3, 0.35);
+  addNoise(b, 0, 0.35, Env{0.02, 0.2, 0, 0.12}, 0.22, 141, glide(3000, 9000, 0.3), 1.5);
+  applyEcho(b, 0.09, 0.3, 0.3, false);
+  return finish(b, 0.85);
+}
+
+// Faster: a quick rising zip with a spring in it.
+Buffer speedUp() {
+  Buffer b;
+  Tone t = tone(Wave::Triangle, glide(330, 1320, 0.18), 0.18, Env{0.003, 0.15, 0.3, 0.06}, 0.55, 6000);
+  t.vibratoHz = 22;
+  t.vibratoDepth = 0.6;
+  addTone(b, 0, t);
+  addTone(b, 0.09, tone(Wave::Sine, glide(660, 1760, 0.12), 0.12, Env{0.002, 0.1, 0.2, 0.05}, 0.35));
+  addNoise(b, 0, 0.18, Env{0.02, 0.1, 0, 0.06}, 0.25, 151, glide(1200, 6000, 0.18), 2.0);
+  return finish(b, 0.85);
+}
+
+// Slower: a sagging wah.
+Buffer speedDown() {
+  Buffer b;
+  Tone t = tone(Wave::Saw, glide(520, 130, 0.4), 0.36, Env{0.004, 0.3, 0.4, 0.08}, 0.4, 1500);
+  t.vibratoHz = 6;
+  t.vibratoDepth = 0.4;
+  addTone(b, 0, t);
+  addTone(b, 0, tone(Wave::Sine, glide(260, 70, 0.4), 0.36, Env{0.004, 0.3, 0.4, 0.08}, 0.45));
+  return finish(b, 0.85);
+}
+
+// Seconds won: two ticks and a clock's ding.
+Buffer timeBonus() {
+  Buffer b;
+  for (int i = 0; i < 2; ++i)
+    addNoise(b, i * 0.07, 0.01, Env{0.0005, 0.006, 0, 0.005}, 0.6, 161 + i, fixed(3800), 3);
+  addBell(b, 0.15, midiHz(86), 0.4, 0.5);
+  addBell(b, 0.15, midiHz(93), 0.3, 0.3);
+  applyEcho(b, 0.1, 0.25, 0.25, false);
+  return finish(b, 0.85);
+}
+
+// A spider lets itself down: a stretched, falling thread sound.
+Buffer net() {
+  Buffer b;
+  Tone t = tone(Wave::Sine, glide(1400, 420, 0.5), 0.45, Env{0.03, 0.4, 0.5, 0.1}, 0.3);
+  t.vibratoHz = 11;
+  t.vibratoDepth = 0.8;
+  addTone(b, 0, t);
+  addNoise(b, 0, 0.5, Env{0.05, 0.35, 0.3, 0.12}, 0.2, 171, glide(5000, 1500, 0.5), 6.0);
+  return finish(b, 0.75);
+}
+
+// A salamander bursts into a rolling fire: a whoosh with a low roar and crackle.
+Buffer fireRoll() {
+  Buffer b;
+  addNoise(b, 0, 0.5, Env{0.02, 0.35, 0.2, 0.15}, 0.8, 181, glide(400, 2200, 0.2), 1.0);
+  addTone(b, 0, tone(Wave::Saw, glide(140, 55, 0.5), 0.45, Env{0.01, 0.4, 0.3, 0.1}, 0.35, 500));
+  Noise n(182);
+  for (int i = 0; i < 24; ++i) {
+    const double t0 = 0.05 + (n.next() * 0.5 + 0.5) * 0.5;
+    addNoise(b, t0, 0.004, Env{0.0005, 0.003, 0, 0.003}, 0.45, 200 + i, nullptr, 1, 3000);
+  }
+  return finish(b, 0.85);
+}
+
 // ---- UI ---------------------------------------------------------------------------------
 
 Buffer diamond() {
@@ -464,6 +534,9 @@ int main(int argc, char** argv) {
       {"Effect", "Countdown", countdown, 1.0}, {"Effect", "TimeEnd", timeEnd, 1.0},
       {"Effect", "FireBall", fireBall, 0.9},  {"Effect", "Shield", shield, 0.9},
       {"Effect", "Warn", warn, 0.9},          {"Effect", "Pop", pop, 0.8},
+      {"Effect", "Flash", flash, 0.9},        {"Effect", "SpeedUp", speedUp, 0.8},
+      {"Effect", "SpeedDown", speedDown, 0.8}, {"Effect", "Time", timeBonus, 0.9},
+      {"Effect", "Net", net, 0.6},            {"Effect", "FireRoll", fireRoll, 0.9},
       {"UI", "Diamond", diamond, 0.9},        {"UI", "StoreBuy", storeBuy, 1.0},
       {"UI", "Click", click, 0.8},            {"UI", "Open", openSnd, 0.8},
       {"UI", "Close", closeSnd, 0.8},         {"UI", "Loot", loot, 1.0},
