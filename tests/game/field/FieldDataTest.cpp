@@ -262,7 +262,9 @@ TEST_P(LevelTreeTest, RampsThroughEveryFormation) {
   EXPECT_EQ(formations, (std::set<std::string>{"line", "normal", "random", "sequence", "team"}));
   EXPECT_EQ(options, (std::set<std::string>{"bornRange", "follow", "followOffset", "lineRandomTurn", "lineSpace",
                                             "lineTeam", "longLoop", "longStart", "sequenceRandomTurn", "speedRange"}));
-  EXPECT_EQ(enemies, (std::set<std::string>{"E01", "E02", "E03", "E04"}));
+  EXPECT_EQ(enemies, (std::set<std::string>{"E01", "E02", "E03", "E04", "E05", "E11", "E12", "E21", "E22", "E31", "E32",
+                                            "E41", "E42", "E51", "E52", "E71", "E72"}))
+      << "every kind comes in the tree";
   EXPECT_GT(lastDensity, 3 * Density(chain.front()->chooseLvs[0]));
 }
 
