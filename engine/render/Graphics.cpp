@@ -510,6 +510,7 @@ SDL_Texture* Graphics::BeginOffscreen() {
     s.offscreenH = h;
     s.live.insert(s.offscreen);
   }
+  FlushClear(s);  // a clear still pending belongs to the screen
   if (SDL_SetRenderTarget(s.renderer, s.offscreen) != 0) return nullptr;
   s.offscreenActive = true;
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
