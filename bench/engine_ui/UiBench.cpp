@@ -44,7 +44,7 @@ Sprite* BenchSprite() {
 RectTransform* Place(Node* parent, const std::string& name, Vec2 pos, Vec2 size) {
   Node* n = Node::Create(name, parent);
   auto* rt = n->AddComponent<RectTransform>();
-  rt->sizeDelta = size;
+  rt->SetSizeDelta(size);
   rt->SetAnchoredPosition(pos);
   return rt;
 }

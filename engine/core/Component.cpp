@@ -3,6 +3,7 @@
 #include <cassert>
 
 #include "Lifecycle.h"
+#include "Node.h"
 #include "Registry.h"
 #include "Routine.h"
 
@@ -48,6 +49,7 @@ void Component::StopAllRoutines() { Routines::StopAll(this); }
 void Component::Destroy(Component* c) {
   if (!c || c->destroying_) return;
   c->destroying_ = true;
+  Node::StructureChanged();  // its node's GetComponent no longer finds it
   Lifecycle::QueueDestroy(c);
 }
 

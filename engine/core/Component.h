@@ -54,6 +54,10 @@ class Component : public Object {
   virtual void OnDestroy() {}
   // A 2D trigger contact began between a collider of this node and `other`.
   virtual void OnTriggerEnter2D(Collider2D* /*other*/) {}
+  // The node was put under another parent; the node's children were added, removed or reordered.
+  // Called at once, on components awake or not (layout keeps its caches with them).
+  virtual void OnTransformParentChanged() {}
+  virtual void OnTransformChildrenChanged() {}
 
   // Starts a routine owned by this component: it runs at once up to its first wait and stops when
   // the component is destroyed or its node leaves the active hierarchy.

@@ -116,6 +116,7 @@ void Lifecycle::ProcessDestroys() {
 void Lifecycle::DestroyComponentNow(Component* c) {
   Node* n = c->GetNode();
   Access::Destroying(c) = true;
+  Node::StructureChanged();
   Disable(c);
   if (Access::Awoken(c)) c->OnDestroy();
   Access::EndOwned(c, false);

@@ -67,8 +67,10 @@ void Node::DestroyImmediate(Node* node) {
       if (w.Get()) Lifecycle::Destroyed(c);
     }
   if (node->parent_ || node->scene_) {
+    Node* parent = node->parent_;
     std::unique_ptr<Node> self = node->DetachFromParent();
     self.reset();
+    if (parent && !parent->destroying_) parent->NotifyChildrenChanged();
   }
 }
 
@@ -115,7 +117,16 @@ void Node::RefreshActive(bool parentActive) {
   }
 }
 
+void Node::NotifyParentChanged() {
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnTransformParentChanged();
+}
+
+void Node::NotifyChildrenChanged() {
+  for (size_t i = 0; i < components_.size(); ++i) components_[i]->OnTransformChildrenChanged();
+}
+
 std::unique_ptr<Node> Node::DetachFromParent() {
+  StructureChanged();
   std::vector<std::unique_ptr<Node>>* list = nullptr;
   if (parent_) list = &parent_->children_;
   else if (scene_) list = &scene_->roots_;
@@ -130,11 +141,14 @@ std::unique_ptr<Node> Node::DetachFromParent() {
 }
 
 void Node::AttachTo(Node* parent, std::unique_ptr<Node> self, int index) {
+  StructureChanged();
   parent_ = parent;
   scene_ = nullptr;
   auto& list = parent->children_;
   if (index < 0 || size_t(index) > list.size()) list.push_back(std::move(self));
   else list.insert(list.begin() + index, std::move(self));
+  NotifyParentChanged();
+  parent->NotifyChildrenChanged();
   RefreshActive(parent->activeInHierarchy_);
 }
 
@@ -149,6 +163,7 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     ws = LossyScale();
   }
   Scene* target = parent ? nullptr : (GetScene() ? GetScene() : &SceneManager::Active());
+  Node* oldParent = parent_;
   std::unique_ptr<Node> self = DetachFromParent();
   if (!self) return;  // a detached template cannot be re-parented this way
   if (parent) {
@@ -165,6 +180,9 @@ void Node::SetParent(Node* parent, bool worldPositionStays) {
     auto div = [](float a, float b) { return b == 0 ? a : a / b; };
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
   }
+  NotifyParentChanged();
+  if (oldParent) oldParent->NotifyChildrenChanged();
+  if (parent) parent->NotifyChildrenChanged();
   RefreshActive(parent ? parent->activeInHierarchy_ : true);
 }
 
@@ -185,6 +203,7 @@ void Node::SetSiblingIndex(int index) {
   std::unique_ptr<Node> self = std::move((*list)[size_t(cur)]);
   list->erase(list->begin() + cur);
   list->insert(list->begin() + index, std::move(self));
+  if (parent_) parent_->NotifyChildrenChanged();
 }
 
 void Node::SetAsLastSibling() {
@@ -293,6 +312,7 @@ void Node::Translate(Vec3 delta, bool selfSpace) {
 Component* Node::AddComponent(std::unique_ptr<Component> c) {
   Component* raw = c.get();
   raw->node_ = this;
+  StructureChanged();
   components_.push_back(std::move(c));
   if (activeInHierarchy_) Lifecycle::Wake(raw);
   return raw;

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -126,6 +127,10 @@ class Node : public Object {
   // The nodes kept across scene loads live in the persistent scene.
   void DontDestroyOnLoad();
   static bool IsDestroying(const Component* c);
+  // Goes up whenever any node's parent, children or components change anywhere (caches of what
+  // lies above a node, such as its canvas, hold while it stays the same).
+  static std::uint64_t StructureVersion() { return structureVersion_; }
+  static void StructureChanged() { ++structureVersion_; }
   // Puts a detached node under this one without any lifecycle (building templates and copies).
   void AdoptDetached(std::unique_ptr<Node> child);
 
@@ -137,6 +142,9 @@ class Node : public Object {
   explicit Node(std::string name);
 
   void RefreshActive(bool parentActive);
+  void NotifyParentChanged();
+  void NotifyChildrenChanged();
+  static inline std::uint64_t structureVersion_ = 1;
   std::unique_ptr<Node> DetachFromParent();
   void AttachTo(Node* parent, std::unique_ptr<Node> self, int index = -1);
 

@@ -26,15 +26,40 @@ State& S() {
   return s;
 }
 
-void LayoutNode(Node* n) {
-  if (!n->ActiveSelf()) return;
-  if (auto* rt = n->GetComponent<RectTransform>()) rt->SyncLayout();
+void RunLayoutControllers(Node* n) {
   // Fitters size the node before groups place its children.
   for (int pass = 0; pass < 2; ++pass)
     for (auto& c : n->Components())
       if (c->Enabled())
         if (auto* l = dynamic_cast<UiLayoutController*>(c.get()); l && l->LayoutPriority() == pass) l->ApplyLayout();
-  for (int i = 0; i < n->ChildCount(); ++i) LayoutNode(n->Child(i));
+}
+
+// Lays out the node and everything below it.
+void LayoutAll(Node* n) {
+  if (!n->ActiveSelf()) return;  // laid out when it shows again (it is marked then)
+  if (auto* rt = n->GetComponent<RectTransform>()) {
+    rt->ClearLayoutDirty();
+    rt->SyncLayout();
+  }
+  RunLayoutControllers(n);
+  for (int i = 0; i < n->ChildCount(); ++i) LayoutAll(n->Child(i));
+}
+
+// Lays out what was marked below the node: the marked rectangles with everything below them.
+void LayoutMarked(Node* n) {
+  for (int i = 0; i < n->ChildCount(); ++i) {
+    Node* ch = n->Child(i);
+    if (!ch->ActiveSelf()) continue;
+    auto* rt = ch->GetComponent<RectTransform>();
+    if (!rt) {
+      LayoutMarked(ch);
+    } else if (rt->LayoutDirty()) {
+      LayoutAll(ch);
+    } else if (rt->ChildLayoutDirty()) {
+      rt->ClearChildLayoutDirty();
+      LayoutMarked(ch);
+    }
+  }
 }
 
 void DrawNode(UiDrawContext& ctx, Node* n, const Affine& m, float alpha) {
@@ -117,6 +142,7 @@ void Canvas::OnEnable() {
   S().roots.push_back(this);
   RenderSystem::AddScreenDrawer(this);
   registered_ = true;
+  layoutAll_ = true;
   UpdateLayout();
 }
 
@@ -209,8 +235,24 @@ void Canvas::UpdateLayout() {
       n->SetLocalScale({s, s, 1});
     }
     n->SetLocalEuler({0, 0, 0});
+    // A new window size or scale moves everything anchored to the canvas.
+    const Vec2 size = Size();
+    if (size.x != laidOutSize_.x || size.y != laidOutSize_.y || s != laidOutScale_) {
+      laidOutSize_ = size;
+      laidOutScale_ = s;
+      if (auto* rt = n->GetComponent<RectTransform>()) rt->MarkLayoutDirty();
+      else layoutAll_ = true;
+    }
   }
-  LayoutNode(n);
+  ContentSizeFitter::MarkChangedTexts();
+  auto* rt = n->GetComponent<RectTransform>();
+  if (layoutAll_ || (rt && rt->LayoutDirty())) {
+    layoutAll_ = false;
+    LayoutAll(n);
+  } else if (!rt || rt->ChildLayoutDirty()) {
+    if (rt) rt->ClearChildLayoutDirty();
+    LayoutMarked(n);
+  }
 }
 
 void Canvas::DrawScreen(Camera*) {

@@ -51,7 +51,8 @@ class Canvas : public Component, public ScreenDrawer {
   // World to drawing coordinates (pixels, origin top-left, y down).
   Vec2 WorldToDraw(Vec2 world) const;
 
-  // Places the canvas root for the current window and runs the layout of its subtree.
+  // Places the canvas root for the current window and lays out what changed in its subtree (all
+  // of it after a change of the canvas size).
   void UpdateLayout();
 
   int DrawOrder() const override { return sortOrder; }
@@ -70,6 +71,9 @@ class Canvas : public Component, public ScreenDrawer {
  private:
   std::uint64_t seq_ = 0;
   bool registered_ = false;
+  Vec2 laidOutSize_{-1, -1};
+  float laidOutScale_ = -1;
+  bool layoutAll_ = true;
 };
 
 }  // namespace engine

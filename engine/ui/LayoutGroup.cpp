@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "engine/core/Node.h"
 #include "engine/ui/RectTransform.h"
@@ -29,14 +30,51 @@ Vec2 ChildSize(const Node* ch) {
 
 // Puts a child's top-left corner at (left, top) of the parent's rectangle, anchored top-left.
 void PlaceTopLeft(RectTransform* rt, Vec2 size, float left, float top) {
-  rt->anchorMin = {0, 1};
-  rt->anchorMax = {0, 1};
-  rt->sizeDelta = size;
+  rt->SetAnchors({0, 1}, {0, 1});
+  rt->SetSizeDelta(size);
   rt->SyncLayout();
-  rt->SetAnchoredPosition({left + rt->pivot.x * size.x, -top - (1 - rt->pivot.y) * size.y});
+  rt->SetAnchoredPosition({left + rt->Pivot().x * size.x, -top - (1 - rt->Pivot().y) * size.y});
+}
+
+std::vector<ContentSizeFitter*>& Fitters() {
+  static std::vector<ContentSizeFitter*> list;
+  return list;
 }
 
 }  // namespace
+
+void LayoutPart::MarkLayout() {
+  if (auto* rt = GetComponent<RectTransform>()) rt->MarkLayoutDirty();
+}
+
+void LayoutElement::MarkLayout() {
+  if (auto* rt = GetComponent<RectTransform>()) rt->MarkParentLayoutDirty();
+}
+
+void ContentSizeFitter::OnEnable() {
+  LayoutPart::OnEnable();
+  Fitters().push_back(this);
+  textSize_ = {-1, -1};
+}
+
+void ContentSizeFitter::OnDisable() {
+  LayoutPart::OnDisable();
+  std::erase(Fitters(), this);
+}
+
+void ContentSizeFitter::MarkChangedTexts() {
+  for (ContentSizeFitter* f : Fitters()) {
+    auto* g = f->GetComponent<LayoutGroup>();
+    auto* grid = f->GetComponent<GridLayoutGroup>();
+    if ((g && g->Enabled()) || (grid && grid->Enabled())) continue;  // sized by its children
+    auto* t = f->GetComponent<Text>();
+    if (!t || !t->Enabled()) continue;
+    const Vec2 size = t->PreferredSize();
+    if (size.x == f->textSize_.x && size.y == f->textSize_.y) continue;
+    f->textSize_ = size;
+    if (auto* rt = f->GetComponent<RectTransform>()) rt->MarkLayoutDirty();
+  }
+}
 
 void LayoutGroup::Fields(FieldVisitor& f) {
   f("paddingLeft", paddingLeft);

@@ -14,8 +14,19 @@ class UiLayoutController {
   virtual void ApplyLayout() = 0;
 };
 
+// Marks its node for the next layout pass when it starts or stops taking part (its fields are
+// authored, not changed in play).
+class LayoutPart : public Component {
+ public:
+  void OnEnable() override { MarkLayout(); }
+  void OnDisable() override { MarkLayout(); }
+
+ protected:
+  virtual void MarkLayout();
+};
+
 // A child's wishes in a layout group.
-class LayoutElement : public Component {
+class LayoutElement : public LayoutPart {
  public:
   bool ignoreLayout = false;
   float preferredWidth = -1;   // -1: the rectangle's own width
@@ -25,10 +36,13 @@ class LayoutElement : public Component {
     f("preferredWidth", preferredWidth);
     f("preferredHeight", preferredHeight);
   }
+
+ protected:
+  void MarkLayout() override;  // the group above
 };
 
 // Stacks the active children top to bottom (vertical) or left to right, in child order.
-class LayoutGroup : public Component, public UiLayoutController {
+class LayoutGroup : public LayoutPart, public UiLayoutController {
  public:
   bool vertical = true;
   float paddingLeft = 0, paddingRight = 0, paddingTop = 0, paddingBottom = 0;
@@ -54,7 +68,7 @@ class HorizontalLayoutGroup : public LayoutGroup {
 };
 
 // Cells of a fixed size, filled row by row from the top left.
-class GridLayoutGroup : public Component, public UiLayoutController {
+class GridLayoutGroup : public LayoutPart, public UiLayoutController {
  public:
   Vec2 cellSize{100, 100};
   Vec2 spacing{0, 0};
@@ -68,8 +82,10 @@ class GridLayoutGroup : public Component, public UiLayoutController {
   int ColumnCount() const;
 };
 
-// Sizes its rectangle to the preferred size of its layout group or label.
-class ContentSizeFitter : public Component, public UiLayoutController {
+// Sizes its rectangle to the preferred size of its layout group or label. A label's text changes
+// without telling anyone: every layout pass asks the labels of the enabled fitters whether their
+// size changed.
+class ContentSizeFitter : public LayoutPart, public UiLayoutController {
  public:
   bool fitWidth = false;
   bool fitHeight = true;
@@ -79,6 +95,13 @@ class ContentSizeFitter : public Component, public UiLayoutController {
   }
   int LayoutPriority() const override { return 0; }
   void ApplyLayout() override;
+  void OnEnable() override;
+  void OnDisable() override;
+  // Marks the fitters whose label now needs another size.
+  static void MarkChangedTexts();
+
+ private:
+  Vec2 textSize_{-1, -1};
 };
 
 }  // namespace engine

@@ -7,18 +7,90 @@ namespace engine {
 
 void RectTransform::Fields(FieldVisitor& f) {
   // A copy takes the live anchored position, not the one authored before the node moved.
-  if (placed_) anchoredPosition = GetAnchoredPosition();
-  f("anchorMin", anchorMin);
-  f("anchorMax", anchorMax);
-  f("pivot", pivot);
-  f("anchoredPosition", anchoredPosition);
-  f("sizeDelta", sizeDelta);
+  if (placed_) anchoredPosition_ = GetAnchoredPosition();
+  f("anchorMin", anchorMin_);
+  f("anchorMax", anchorMax_);
+  f("pivot", pivot_);
+  f("anchoredPosition", anchoredPosition_);
+  f("sizeDelta", sizeDelta_);
+  MarkLayoutDirty();  // the loader may have written any of them
 }
 
 RectTransform* RectTransform::Of(const Node* n) { return n ? n->GetComponent<RectTransform>() : nullptr; }
 
+const RectTransform::Links& RectTransform::Linked() const {
+  if (links_.version == Node::StructureVersion()) return links_;
+  Links l;
+  l.version = Node::StructureVersion();
+  const Node* n = GetNode();
+  if (auto* c = n->GetComponent<Canvas>(); c && c->IsRoot()) l.ownRootCanvas = c;
+  l.parentRect = RectTransform::Of(n->Parent());
+  bool sizeFound = false;
+  for (const Node* p = n->Parent(); p; p = p->Parent()) {
+    auto* rt = p->GetComponent<RectTransform>();
+    auto* c = p->GetComponent<Canvas>();
+    if (!sizeFound && rt) l.aboveRect = rt;
+    if (!sizeFound && !rt && c) l.sizeCanvas = c;
+    sizeFound = sizeFound || rt || c;
+    if (c) l.rootCanvas = c;
+  }
+  if (!l.aboveRect)
+    for (const Node* p = n->Parent(); p && !l.aboveRect; p = p->Parent()) l.aboveRect = p->GetComponent<RectTransform>();
+  if (auto* c = n->GetComponent<Canvas>(); c && !l.rootCanvas) l.rootCanvas = c;
+  links_ = l;
+  return links_;
+}
+
+void RectTransform::MarkLayoutDirty() {
+  dirty_ = true;
+  if (!GetNode()) return;
+  for (RectTransform* p = Linked().aboveRect; p && !p->childDirty_ && !p->dirty_; p = p->Linked().aboveRect)
+    p->childDirty_ = true;
+}
+
+void RectTransform::MarkParentLayoutDirty() {
+  if (GetNode())
+    if (RectTransform* p = Linked().aboveRect) p->MarkLayoutDirty();
+}
+
 void RectTransform::Awake() {
   if (!placed_) Place();
+}
+
+void RectTransform::OnEnable() {
+  MarkLayoutDirty();
+  MarkParentLayoutDirty();
+}
+void RectTransform::OnDisable() { MarkParentLayoutDirty(); }
+void RectTransform::OnTransformParentChanged() {
+  MarkLayoutDirty();
+  MarkParentLayoutDirty();
+}
+void RectTransform::OnTransformChildrenChanged() { MarkLayoutDirty(); }
+
+namespace {
+bool Same(Vec2 a, Vec2 b) { return a.x == b.x && a.y == b.y; }
+}  // namespace
+
+void RectTransform::SetAnchorMin(Vec2 a) { SetAnchors(a, anchorMax_); }
+void RectTransform::SetAnchorMax(Vec2 a) { SetAnchors(anchorMin_, a); }
+void RectTransform::SetAnchors(Vec2 min, Vec2 max) {
+  if (Same(min, anchorMin_) && Same(max, anchorMax_)) return;
+  anchorMin_ = min;
+  anchorMax_ = max;
+  MarkLayoutDirty();
+  MarkParentLayoutDirty();
+}
+void RectTransform::SetPivot(Vec2 p) {
+  if (Same(p, pivot_)) return;
+  pivot_ = p;
+  MarkLayoutDirty();
+}
+void RectTransform::SetSizeDelta(Vec2 d) {
+  if (Same(d, sizeDelta_)) return;
+  sizeDelta_ = d;
+  MarkLayoutDirty();
+  MarkParentLayoutDirty();
 }
 
 void RectTransform::Place() {
@@ -26,12 +98,12 @@ void RectTransform::Place() {
   lastRef_ = AnchorReference();
   lastParent_ = n->Parent();
   Vec3 p = n->LocalPosition();
-  n->SetLocalPosition({lastRef_.x + anchoredPosition.x, lastRef_.y + anchoredPosition.y, p.z});
+  n->SetLocalPosition({lastRef_.x + anchoredPosition_.x, lastRef_.y + anchoredPosition_.y, p.z});
   placed_ = true;
 }
 
 Vec2 RectTransform::GetAnchoredPosition() const {
-  if (!placed_) return anchoredPosition;
+  if (!placed_) return anchoredPosition_;
   Vec3 p = GetNode()->LocalPosition();
   // Just re-parented, before the layout pass has seen it: measured from the new parent.
   Vec2 ref = GetNode()->Parent() != lastParent_ ? AnchorReference() : lastRef_;
@@ -39,7 +111,7 @@ Vec2 RectTransform::GetAnchoredPosition() const {
 }
 
 void RectTransform::SetAnchoredPosition(Vec2 a) {
-  anchoredPosition = a;
+  anchoredPosition_ = a;
   if (!placed_ || GetNode()->Parent() != lastParent_) {
     Place();
     return;
@@ -70,53 +142,44 @@ void RectTransform::SyncLayout() {
 }
 
 Vec2 RectTransform::ParentSize() const {
-  const Node* n = GetNode();
-  if (auto* c = n->GetComponent<Canvas>(); c && c->IsRoot()) return c->Size();
-  for (const Node* p = n->Parent(); p; p = p->Parent()) {
-    if (auto* rt = p->GetComponent<RectTransform>()) return rt->Size();
-    if (auto* c = p->GetComponent<Canvas>()) return c->Size();
-  }
+  const Links& l = Linked();
+  if (l.ownRootCanvas) return l.ownRootCanvas->Size();
+  if (l.sizeCanvas) return l.sizeCanvas->Size();
+  if (l.aboveRect) return l.aboveRect->Size();
   return {0, 0};
 }
 
 Vec2 RectTransform::Size() const {
-  const Node* n = GetNode();
-  if (auto* c = n->GetComponent<Canvas>(); c && c->IsRoot()) return c->Size();
+  const Links& l = Linked();
+  if (l.ownRootCanvas) return l.ownRootCanvas->Size();
   Vec2 ps = ParentSize();
-  return {(anchorMax.x - anchorMin.x) * ps.x + sizeDelta.x, (anchorMax.y - anchorMin.y) * ps.y + sizeDelta.y};
+  return {(anchorMax_.x - anchorMin_.x) * ps.x + sizeDelta_.x, (anchorMax_.y - anchorMin_.y) * ps.y + sizeDelta_.y};
 }
 
 void RectTransform::SetSize(Vec2 size) {
   Vec2 ps = ParentSize();
-  sizeDelta = {size.x - (anchorMax.x - anchorMin.x) * ps.x, size.y - (anchorMax.y - anchorMin.y) * ps.y};
+  SetSizeDelta({size.x - (anchorMax_.x - anchorMin_.x) * ps.x, size.y - (anchorMax_.y - anchorMin_.y) * ps.y});
 }
 
 Rect RectTransform::GetRect() const {
   Vec2 s = Size();
-  Vec2 pv = pivot;
-  if (auto* c = GetNode()->GetComponent<Canvas>(); c && c->IsRoot()) pv = {0.5f, 0.5f};
+  Vec2 pv = Linked().ownRootCanvas ? Vec2{0.5f, 0.5f} : pivot_;
   return {-pv.x * s.x, -pv.y * s.y, s.x, s.y};
 }
 
 Vec2 RectTransform::AnchorReference() const {
-  const Node* parent = GetNode()->Parent();
   Rect pr{};
-  if (auto* prt = RectTransform::Of(parent)) {
+  if (RectTransform* prt = Linked().parentRect) {
     pr = prt->GetRect();
   } else {
     Vec2 ps = ParentSize();
     pr = {-ps.x * 0.5f, -ps.y * 0.5f, ps.x, ps.y};
   }
-  float minX = pr.x + anchorMin.x * pr.w, maxX = pr.x + anchorMax.x * pr.w;
-  float minY = pr.y + anchorMin.y * pr.h, maxY = pr.y + anchorMax.y * pr.h;
-  return {Lerp(minX, maxX, pivot.x), Lerp(minY, maxY, pivot.y)};
+  float minX = pr.x + anchorMin_.x * pr.w, maxX = pr.x + anchorMax_.x * pr.w;
+  float minY = pr.y + anchorMin_.y * pr.h, maxY = pr.y + anchorMax_.y * pr.h;
+  return {Lerp(minX, maxX, pivot_.x), Lerp(minY, maxY, pivot_.y)};
 }
 
-Canvas* RectTransform::GetCanvas() const {
-  Canvas* found = nullptr;
-  for (const Node* p = GetNode(); p; p = p->Parent())
-    if (auto* c = p->GetComponent<Canvas>()) found = c;
-  return found;
-}
+Canvas* RectTransform::GetCanvas() const { return Linked().rootCanvas; }
 
 }  // namespace engine

@@ -88,7 +88,7 @@ Vec2 ScrollView::Offset(Vec2 delta) const {
   Vec2 off{};
   if (movementType == Movement::Unrestricted || !content) return off;
   Bounds view = ViewBounds(), c = ContentBounds();
-  Vec2 pivot = content->pivot;
+  Vec2 pivot = content->Pivot();
   for (int a = 0; a < 2; ++a) {
     if ((a == 0 && !horizontal) || (a == 1 && !vertical)) continue;
     float mn = Axis(c.min, a) + Axis(delta, a), mx = Axis(c.max, a) + Axis(delta, a);

@@ -49,13 +49,15 @@ void SetAlong(RectTransform* rt, SlideDirection d, float a, float b) {
     a = na;
     b = nb;
   }
+  Vec2 min = rt->AnchorMin(), max = rt->AnchorMax();
   if (Horizontal(d)) {
-    rt->anchorMin.x = a;
-    rt->anchorMax.x = b;
+    min.x = a;
+    max.x = b;
   } else {
-    rt->anchorMin.y = a;
-    rt->anchorMax.y = b;
+    min.y = a;
+    max.y = b;
   }
+  rt->SetAnchors(min, max);
 }
 
 }  // namespace

@@ -43,7 +43,7 @@ void FixationFull::LateUpdate() {
     engine::Node* n = rt->GetNode();
     n->SetRotation(0);
     if (scaled) n->SetLocalScale({1 / s.x, 1 / s.y, 1 / s.z});
-    const engine::Vec2 a = rt->anchorMin;
+    const engine::Vec2 a = rt->AnchorMin();
     if (Near(a, {0, 0})) {
       if (parent) n->SetPosition(parent->Position());
     } else if (Near(a, {0, 1})) {

@@ -210,8 +210,8 @@ TEST_F(EventSystemTest, DraggingAListCancelsTheRowPressAndClipsHiddenRows) {
   RectTransform* view = Rect("View", {0, 0}, {400, 400});
   auto* scroll = view->GetNode()->AddComponent<ScrollView>();
   RectTransform* content = Rect("Content", {0, 0}, {400, 1000}, view->GetNode(), {0, 1}, {1, 1});
-  content->pivot = {0.5f, 1};
-  content->sizeDelta = {0, 1000};
+  content->SetPivot({0.5f, 1});
+  content->SetSizeDelta({0, 1000});
   content->SetAnchoredPosition({0, 0});
   scroll->content = content;
   scroll->movementType = ScrollView::Movement::Clamped;
@@ -220,7 +220,7 @@ TEST_F(EventSystemTest, DraggingAListCancelsTheRowPressAndClipsHiddenRows) {
   for (int i = 0; i < 10; ++i) {
     Button* row = MakeButton("Row" + std::to_string(i), {0, -50.0f - 100 * i}, {400, 100}, &rowClicks[i], content->GetNode());
     auto* rt = row->GetComponent<RectTransform>();
-    rt->anchorMin = rt->anchorMax = {0.5f, 1};
+    rt->SetAnchors({0.5f, 1}, {0.5f, 1});
     rt->SetAnchoredPosition({0, -50.0f - 100 * i});
   }
   App::Step(1);
@@ -263,7 +263,7 @@ TEST_F(EventSystemTest, AHundredRowListLaysOutAndScrollsToEitherEnd) {
   RectTransform* view = Rect("View", {0, 0}, {800, 1200});
   auto* scroll = view->GetNode()->AddComponent<ScrollView>();
   RectTransform* content = Rect("Content", {0, 0}, {0, 0}, view->GetNode(), {0, 1}, {1, 1});
-  content->pivot = {0.5f, 1};
+  content->SetPivot({0.5f, 1});
   content->SetAnchoredPosition({0, 0});
   content->GetNode()->AddComponent<VerticalLayoutGroup>()->controlChildWidth = true;
   content->GetNode()->AddComponent<ContentSizeFitter>();
@@ -292,7 +292,7 @@ TEST_F(EventSystemTest, ElasticListSpringsBackAndAFlingCoasts) {
   RectTransform* view = Rect("View", {0, 0}, {400, 400});
   auto* scroll = view->GetNode()->AddComponent<ScrollView>();
   RectTransform* content = Rect("Content", {0, 0}, {0, 2000}, view->GetNode(), {0, 1}, {1, 1});
-  content->pivot = {0.5f, 1};
+  content->SetPivot({0.5f, 1});
   content->SetAnchoredPosition({0, 0});
   scroll->content = content;
   Box("Bg", {0, 0}, {400, 400}, view->GetNode())->GetNode()->SetAsFirstSibling();

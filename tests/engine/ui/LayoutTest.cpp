@@ -1,8 +1,12 @@
 #include "UiTestKit.h"
 
+#include <functional>
+#include <vector>
+
 #include "engine/core/Time.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/LayoutGroup.h"
+#include "engine/ui/Text.h"
 
 namespace uitest {
 namespace {
@@ -43,10 +47,10 @@ TEST_P(RectLayout, AnchorsFollowTheWindow) {
   const float W = float(win.w), H = float(win.h), s = win.scale;
   // A badge in the top-right corner, a bar stretched along the bottom, a panel off centre.
   RectTransform* badge = Rect("Badge", {-20, -20}, {200, 100}, nullptr, {1, 1}, {1, 1});
-  badge->pivot = {1, 1};
+  badge->SetPivot({1, 1});
   badge->SetAnchoredPosition({-20, -20});
   RectTransform* bar = Rect("Bar", {0, 30}, {-40, 120}, nullptr, {0, 0}, {1, 0});
-  bar->pivot = {0.5f, 0};
+  bar->SetPivot({0.5f, 0});
   bar->SetAnchoredPosition({0, 30});
   RectTransform* panel = Rect("Panel", {0, 100}, {600, 400});
   // A child stretched inside the panel with a 10-unit margin.
@@ -119,7 +123,7 @@ TEST_F(UiTest, ACopyKeepsTheLiveAnchoredPosition) {
 
 TEST_F(UiTest, VerticalGroupStacksActiveChildrenAndTheFitterSizesIt) {
   RectTransform* list = Rect("List", {0, 0}, {400, 10}, nullptr, {0.5f, 1}, {0.5f, 1});
-  list->pivot = {0.5f, 1};
+  list->SetPivot({0.5f, 1});
   list->SetAnchoredPosition({0, 0});
   auto* group = list->GetNode()->AddComponent<VerticalLayoutGroup>();
   group->paddingTop = 10;
@@ -188,6 +192,68 @@ TEST_F(UiTest, CameraCanvasLivesInThatCamerasWorld) {
   Vec2 back = UiLocalToScreen(badge->GetNode(), {0, 0});
   EXPECT_NEAR(back.x, 100, 0.01f);
   EXPECT_NEAR(back.y, 200, 0.01f);
+}
+
+// The layout pass visits only what was marked as changed. After every kind of change a screen
+// makes, a pass over everything must find nothing left to move.
+TEST_F(UiTest, EveryChangeAScreenMakesIsLaidOutByTheNextPass) {
+  RectTransform* list = Rect("List", {0, -40}, {300, 0}, nullptr, {0.5f, 1}, {0.5f, 1});
+  list->SetPivot({0.5f, 1});
+  list->SetAnchoredPosition({0, -40});
+  list->GetNode()->AddComponent<VerticalLayoutGroup>()->spacing = 10;
+  list->GetNode()->AddComponent<ContentSizeFitter>();
+  RectTransform* a = Rect("A", {}, {100, 50}, list->GetNode());
+  RectTransform* b = Rect("B", {}, {100, 50}, list->GetNode());
+  RectTransform* loose = Rect("Loose", {0, -300}, {100, 20});
+  RectTransform* tip = Rect("Tip", {0, 200}, {10, 60});
+  auto* fit = tip->GetNode()->AddComponent<ContentSizeFitter>();
+  fit->fitWidth = true;
+  fit->fitHeight = false;
+  Text* label = tip->GetNode()->AddComponent<Text>();
+  label->SetText("Hi");
+  label->wrap = false;
+  RectTransform* corner = Rect("Corner", {-10, -10}, {50, 50}, nullptr, {1, 1}, {1, 1});
+  RectTransform* inner = Rect("Inner", {}, {-10, -10}, corner->GetNode(), {0, 0}, {1, 1});
+  App::Step(2);
+
+  std::vector<RectTransform*> all = {list, a, b, loose, tip, corner, inner};
+  auto snapshot = [&] {
+    std::vector<ScreenRect> out;
+    for (RectTransform* rt : all) out.push_back(OnScreen(rt));
+    return out;
+  };
+  struct Change {
+    const char* what;
+    std::function<void()> apply;
+  };
+  const float tipWidth = tip->Size().x;
+  const Change changes[] = {
+      {"a child's size", [&] { b->SetSizeDelta({100, 80}); }},
+      {"a child hidden", [&] { a->GetNode()->SetActive(false); }},
+      {"a child shown again", [&] { a->GetNode()->SetActive(true); }},
+      {"a node put into the group", [&] { loose->GetNode()->SetParent(list->GetNode(), false); }},
+      {"a child moved first", [&] { loose->GetNode()->SetAsFirstSibling(); }},
+      {"a child taken out", [&] { loose->GetNode()->SetParent(canvasNode, false); }},
+      {"a child destroyed", [&] { Node::DestroyImmediate(b->GetNode()); std::erase(all, b); }},
+      {"the label's text", [&] { label->SetText("A much longer tip"); }},
+      {"the anchors", [&] { corner->SetAnchors({0, 0}, {0, 0}); }},
+      {"the pivot", [&] { corner->SetPivot({0, 0}); }},
+      {"the window", [&] { ASSERT_TRUE(Graphics::InitSoftware(1080, 1920)); }},
+  };
+  for (const Change& c : changes) {
+    SCOPED_TRACE(c.what);
+    c.apply();
+    App::Step(2);
+    const std::vector<ScreenRect> seen = snapshot();
+    canvasNode->GetComponent<RectTransform>()->MarkLayoutDirty();
+    Canvas::UpdateAllLayouts();
+    const std::vector<ScreenRect> full = snapshot();
+    for (size_t i = 0; i < all.size(); ++i) ExpectRect(seen[i], full[i], all[i]->GetNode()->Name().c_str());
+  }
+  EXPECT_GT(tip->Size().x, tipWidth + 100) << "the fitter followed the text";
+  EXPECT_NEAR(list->Size().y, 50, 0.01f) << "only A is left in the list";
+  // Anchored at the bottom-left by its own bottom-left corner, 10 units left of the screen.
+  EXPECT_NEAR(OnScreen(inner).left, -5 * canvas->ScaleFactor(), 0.01f) << "the corner moved with its anchors";
 }
 
 }  // namespace

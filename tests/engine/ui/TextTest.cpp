@@ -84,7 +84,7 @@ TEST_F(TextTest, RendersAgainOnlyWhenTextSizeOrColourChanges) {
       {"a gradient", [&] { label->SetGradient(true); }, false},
       {"the text", [&] { label->SetText("Score 110"); }, true},
       {"the font size", [&] { label->SetFontSize(48); }, true},
-      {"the wrap width", [&] { label->GetRectTransform()->sizeDelta.x = 300; }, true},
+      {"the wrap width", [&] { label->GetRectTransform()->SetSizeDelta({300, label->GetRectTransform()->SizeDelta().y}); }, true},
       {"the window (pixel size)", [&] { ASSERT_TRUE(Graphics::InitSoftware(1080, 1920)); }, true},
   };
   for (const Change& c : changes) {

@@ -49,9 +49,9 @@ class UiTest : public ::testing::Test {
                       Vec2 anchorMax = {0.5f, 0.5f}) {
     Node* n = Node::Create(name, parent ? parent : canvasNode);
     auto* rt = n->AddComponent<RectTransform>();
-    rt->anchorMin = anchorMin;
-    rt->anchorMax = anchorMax;
-    rt->sizeDelta = size;
+    rt->SetAnchorMin(anchorMin);
+    rt->SetAnchorMax(anchorMax);
+    rt->SetSizeDelta(size);
     rt->SetAnchoredPosition(pos);
     return rt;
   }

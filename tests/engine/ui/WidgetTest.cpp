@@ -39,8 +39,8 @@ TEST_F(WidgetTest, SliderAndScrollBarFollowThePointer) {
   sb->handleRect = handle;
   sb->size = 0.2f;
   sb->SetValue(0.5f);
-  EXPECT_NEAR(handle->anchorMin.x, 0.4f, 1e-5f);
-  EXPECT_NEAR(handle->anchorMax.x, 0.6f, 1e-5f);
+  EXPECT_NEAR(handle->AnchorMin().x, 0.4f, 1e-5f);
+  EXPECT_NEAR(handle->AnchorMax().x, 0.6f, 1e-5f);
   std::vector<float> values;
   sb->AddValueChanged([&](float v) { values.push_back(v); });
   App::Step(1);
@@ -73,7 +73,7 @@ TEST_F(WidgetTest, SliderAndScrollBarFollowThePointer) {
   App::Step(1);
   Tap(Screen({240, -300}));  // 74 % along
   EXPECT_EQ(slider->GetValue(), 7);
-  EXPECT_NEAR(slider->fillRect->anchorMax.x, 0.7f, 1e-5f);
+  EXPECT_NEAR(slider->fillRect->AnchorMax().x, 0.7f, 1e-5f);
 }
 
 TEST_F(WidgetTest, InputFieldTakesTypedTextUpToItsLimit) {

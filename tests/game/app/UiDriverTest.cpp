@@ -31,7 +31,7 @@ class UiDriverTest : public ::testing::Test {
   Node* Box(const char* name, engine::Vec2 pos, engine::Vec2 size, Node* parent = nullptr) {
     Node* n = Node::Create(name, parent ? parent : root);
     auto* rt = n->AddComponent<engine::RectTransform>();
-    rt->sizeDelta = size;
+    rt->SetSizeDelta(size);
     rt->SetAnchoredPosition(pos);
     n->AddComponent<engine::Image>()->raycastTarget = true;
     return n;

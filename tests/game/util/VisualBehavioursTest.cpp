@@ -109,12 +109,12 @@ TEST_F(VisualTest, APopupsBackdropShowsTheNextFrameShrunkAndBlurred) {
   Node* back = Node::Create("Blur", canvas);
   back->SetLayer(engine::LAYER_UI);
   auto* rt = back->AddComponent<engine::RectTransform>();
-  rt->anchorMin = {0, 0};
-  rt->anchorMax = {1, 1};
+  rt->SetAnchorMin({0, 0});
+  rt->SetAnchorMax({1, 1});
   auto* image = back->AddComponent<engine::Image>();
   Node* popNode = Node::Create("Popup", canvas);
   popNode->SetLayer(engine::LAYER_UI);
-  popNode->AddComponent<engine::RectTransform>()->sizeDelta = {400, 300};
+  popNode->AddComponent<engine::RectTransform>()->SetSizeDelta({400, 300});
   popNode->SetActive(false);
   auto* pop = popNode->AddComponent<engine::PopupView>();
   popNode->SetActive(true);
@@ -278,7 +278,7 @@ TEST_F(VisualTest, ScreenAnchorsPinToTheScreen) {
   for (engine::Vec2 a : {engine::Vec2{0, 0}, engine::Vec2{0, 1}, engine::Vec2{1, 1}, engine::Vec2{0.5f, 0.5f}}) {
     Node* p = Node::Create("Part", holder);
     auto* rt = p->AddComponent<engine::RectTransform>();
-    rt->anchorMin = a;
+    rt->SetAnchorMin(a);
     p->SetLocalPosition({0.25f, 0.25f, 0});
     fix->fixList.push_back(rt);
     parts.push_back(p);
@@ -384,10 +384,10 @@ TEST_F(VisualTest, RandomTransformScrollResetAndTheSkeletonDriver) {
   // A scroll view back at the top whenever it is shown.
   Node* view = Node::Create("Scroll");
   view->SetActive(false);
-  view->AddComponent<engine::RectTransform>()->sizeDelta = {100, 100};
+  view->AddComponent<engine::RectTransform>()->SetSizeDelta({100, 100});
   Node* content = Node::Create("Content", view);
   auto* crt = content->AddComponent<engine::RectTransform>();
-  crt->sizeDelta = {100, 1000};
+  crt->SetSizeDelta({100, 1000});
   auto* scroll = view->AddComponent<engine::ScrollView>();
   scroll->content = crt;
   view->AddComponent<ScrollReset>();
