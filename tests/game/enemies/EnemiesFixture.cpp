@@ -13,7 +13,6 @@
 #include "src/core/InstanceManager.h"
 #include "src/core/PlayControl.h"
 #include "src/core/PlayerData.h"
-#include "src/core/State.h"
 #include "src/field/EnemyEntity.h"
 #include "src/field/Levels.h"
 #include "src/field/PlayerEntity.h"
@@ -112,7 +111,5 @@ engine::Node* EnemiesTest::FirstShown(const std::string& effect) {
     if (c->ActiveInHierarchy()) return c;
   return nullptr;
 }
-
-StateEntity* EnemiesTest::State(const std::string& name) { return PlayerData::GetState(name); }
 
 }  // namespace enemytest

@@ -13,7 +13,6 @@
 #include "tests/support/TempDir.h"
 
 class EnemyEntity;
-class StateEntity;
 
 namespace enemytest {
 
@@ -48,7 +47,6 @@ class EnemiesTest : public ::testing::Test {
   void PlayerOutOfReach();
   // The player's strike on it: a contact while diving, through the player's own contact rule.
   void Strike(EnemyEntity* e);
-  static StateEntity* State(const std::string& name);
 
   testsupport::TempDir dir{"polestrike_enemies"};
   testsupport::LogCapture log;
