@@ -46,18 +46,7 @@ void GameControl::Awake() {
   }
   GetNode()->DontDestroyOnLoad();
   engine::Time::TargetFrameRate = 60;
-  SaveManager::LoadAsset();
-  if (SaveManager::Entries().empty()) {
-    // First start (no file, or an empty one): the defaults, written at once.
-    SettingData::Init();
-    StoreData::Init();
-    RankData::Init();
-    SaveManager::SaveAsset();
-  }
-  StoreData::Load();
-  DailyData::Load();
-  SettingData::Load();
-  RankData::Load();
+  LoadProgress();
   GameData::loadTexture = loadTexture;
   // Without a language the first-start screen stays and asks for one.
   if (SettingData::Setting_Langage != -1) {
@@ -72,6 +61,23 @@ void GameControl::Awake() {
     ChooseLanguage(index);
     engine::SceneManager::LoadScene(MENU_SCENE);
   }
+}
+
+void GameControl::LoadProgress() {
+  SaveManager::LoadAsset();
+  if (SaveManager::Entries().empty()) {
+    // First start (no file, or an empty one): the defaults, in one write, so that a kill on the
+    // way leaves no file that looks complete without the rankings.
+    SaveManager::WriteTogether once;
+    SettingData::Init();
+    StoreData::Init();
+    RankData::Init();
+    SaveManager::SaveAsset();
+  }
+  StoreData::Load();
+  DailyData::Load();
+  SettingData::Load();
+  RankData::Load();
 }
 
 void GameControl::Update() {

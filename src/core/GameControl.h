@@ -38,6 +38,9 @@ class GameControl : public engine::Component {
   void Awake() override;
   void Update() override;
   void OnDestroy() override;
+  // Reads the save file; on a first start writes the defaults of settings, store and rankings in
+  // one write; then loads the store, the daily data, the settings and the rankings, in that order.
+  static void LoadProgress();
 
   // Fills every table the authored fields left empty with all loaded assets of its type, in load
   // order, then checks the tables (throws engine::DataError when they cannot serve the game).

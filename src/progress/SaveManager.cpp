@@ -30,6 +30,8 @@ struct Store {
   bool isLoad = false;
   std::string directory;  // empty: the default data directory
   bool writeFailing = false;  // one log line per streak of failed writes
+  int together = 0;           // WriteTogether scopes alive
+  bool writeDue = false;      // a SaveAsset asked for inside them
 };
 
 Store& S() {
@@ -258,6 +260,8 @@ void SaveManager::Reset() {
   s.index.clear();
   s.isLoad = false;
   s.writeFailing = false;
+  s.together = 0;
+  s.writeDue = false;
 }
 
 namespace {
@@ -351,9 +355,22 @@ void SaveManager::LoadAsset() {
   }
 }
 
+SaveManager::WriteTogether::WriteTogether() { ++S().together; }
+
+SaveManager::WriteTogether::~WriteTogether() {
+  Store& s = S();
+  if (--s.together > 0 || !s.writeDue) return;
+  s.writeDue = false;
+  SaveAsset();
+}
+
 bool SaveManager::SaveAsset() {
   Store& s = S();
   if (!s.isLoad) return false;
+  if (s.together > 0) {
+    s.writeDue = true;
+    return false;
+  }
 
   std::vector<std::string> leftOut;
   std::string text = SaveFormat::Write(s.entries, &leftOut);

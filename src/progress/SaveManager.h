@@ -38,6 +38,18 @@ class SaveManager {
   // Reads the file into the store; a missing file leaves the store as it is.
   static void LoadAsset();
 
+  // While one lives, SaveAsset only notes that a write is due (and returns false: the file does
+  // not hold the store yet); when the last one goes, that one write is made. For changes that
+  // must reach the file together, such as the first start's defaults: a kill in between leaves
+  // the old file, never a part of the new state.
+  class WriteTogether {
+   public:
+    WriteTogether();
+    ~WriteTogether();
+    WriteTogether(const WriteTogether&) = delete;
+    WriteTogether& operator=(const WriteTogether&) = delete;
+  };
+
   // Where the save file lives; empty restores the default directory.
   static void SetDirectory(const std::string& path);
   static std::string Directory();

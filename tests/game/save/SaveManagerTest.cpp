@@ -298,6 +298,28 @@ TEST_F(SaveStoreTest, DamagedFilesKeepTheGoodKeysAndTheOriginal) {
   EXPECT_EQ(BadFiles().size(), 1u);
 }
 
+TEST_F(SaveStoreTest, WritesAskedForTogetherReachTheFileInOneWriteAtTheEnd) {
+  SaveManager::LoadAsset();
+  {
+    SaveManager::WriteTogether outer;
+    SaveManager::Save("A", 1);
+    EXPECT_FALSE(SaveManager::SaveAsset()) << "not written yet";
+    {
+      SaveManager::WriteTogether inner;
+      SaveManager::Save("B", 2);
+      SaveManager::SaveAsset();
+    }
+    EXPECT_FALSE(fs::exists(File())) << "the outer scope still holds the write";
+    SaveManager::Save("C", 3);
+  }
+  EXPECT_EQ(ReadFile(File()), "A,1\nB,2\nC,3\n");
+  {
+    SaveManager::WriteTogether nothingAsked;
+    SaveManager::Save("D", 4);
+  }
+  EXPECT_EQ(ReadFile(File()), "A,1\nB,2\nC,3\n") << "no write was asked for";
+}
+
 TEST_F(SaveStoreTest, AWriteKilledBeforeItsRenameLeavesTheSaveWhole) {
   WriteFile(File(), "DIAMOND,50\n");
   WriteFile(dir / "save.sav.tmp-a1B2c3", "DIAMOND,5");  // cut short by the kill
