@@ -383,6 +383,8 @@ void Http::Shutdown() {
   P().Stop();
 }
 
+int Http::InFlight() { return int(P().pending.size()); }
+
 int Http::WorkerCount() {
   std::lock_guard lock(P().mutex);
   return int(P().threads.size());

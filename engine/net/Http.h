@@ -79,6 +79,8 @@ class Http {
   static std::string LogExcerpt(std::string_view body);
   static constexpr std::size_t MAX_EXCERPT = 80;
   static void CancelAll();
+  // Requests started whose completion has not been delivered yet (main thread).
+  static int InFlight();
   // Cancels everything and joins the workers; Get starts them again when needed.
   static void Shutdown();
   static int WorkerCount();

@@ -2,14 +2,18 @@
 
 #include <SDL2/SDL.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <iostream>
+#include <thread>
 
 #include "engine/core/App.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/net/Http.h"
 #include "engine/render/Graphics.h"
 
 namespace {
@@ -63,7 +67,7 @@ long long HeadlessRunner::PlannedFrames() const {
   for (auto& c : script_.commands) {
     switch (c.kind) {
       case ScriptCommand::Kind::Wait:
-      case ScriptCommand::Kind::Until: n += FramesFor(c.seconds); break;
+      case ScriptCommand::Kind::Until: case ScriptCommand::Kind::Await: n += FramesFor(c.seconds); break;
       case ScriptCommand::Kind::Frames: n += c.count; break;
       case ScriptCommand::Kind::Tap: case ScriptCommand::Kind::Key: n += 2; break;
       case ScriptCommand::Kind::Swipe: n += 5; break;
@@ -154,6 +158,10 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
       until_ = &c;
       resume_ = frame_ + FramesFor(c.seconds);
       break;
+    case K::Await:
+      await_ = &c;
+      resume_ = frame_ + FramesFor(c.seconds);
+      break;
     case K::Dump: std::cout << Dump().dump() << '\n'; break;
     case K::Screenshot: {
       std::string file = c.text;
@@ -166,7 +174,12 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
 }
 
 int HeadlessRunner::Run() {
-  const long long total = PlannedFrames();
+  long long total = PlannedFrames();
+  // A run as long as its script is as long as its waits turned out: what an `until` or an `await`
+  // did not need is not run afterwards.
+  auto early = [&] {
+    if (cl_.frames < 0) total -= std::max(0LL, resume_ - frame_);
+  };
   std::multimap<long long, std::string> shots;
   for (auto& s : cl_.screenshots) shots.emplace(s.frame, s.file);
   // Screenshots of frame 0 show the state before any frame ran.
@@ -180,6 +193,7 @@ int HeadlessRunner::Run() {
     }
     if (until_ && Driver().viewShown(until_->text)) {
       until_ = nullptr;
+      early();
       resume_ = frame_;
     } else if (until_ && frame_ >= resume_) {
       char limit[32];
@@ -187,7 +201,21 @@ int HeadlessRunner::Run() {
       Failed(*until_, "the view \"" + until_->text + "\" did not show within " + limit + " s");
       break;
     }
-    while (!until_ && next_ < script_.commands.size() && frame_ >= resume_ && !failed_) Execute(script_.commands[next_++]);
+    if (await_ && engine::Http::InFlight() == 0) {
+      await_ = nullptr;
+      early();
+      resume_ = frame_;
+    } else if (await_ && frame_ >= resume_) {
+      char limit[32];
+      std::snprintf(limit, sizeof limit, "%g", await_->seconds);
+      Failed(*await_, std::string("web requests still had no reply after ") + limit + " s");
+      break;
+    } else if (await_) {
+      // Replies come in real time: while waiting for them the clock keeps to it.
+      std::this_thread::sleep_for(std::chrono::microseconds(long(engine::App::HEADLESS_DELTA * 1e6)));
+    }
+    while (!until_ && !await_ && next_ < script_.commands.size() && frame_ >= resume_ && !failed_)
+      Execute(script_.commands[next_++]);
     if (failed_) break;
     engine::App::Step(1);
     ++frame_;

@@ -48,5 +48,6 @@ class HeadlessRunner {
   std::multimap<long long, std::function<void()>> scheduled_;
   float pointerX_ = 0, pointerY_ = 0;
   const ScriptCommand* until_ = nullptr;  // waiting for a view; resume_ is then its deadline
+  const ScriptCommand* await_ = nullptr;  // waiting for web replies, frames at real speed
   bool failed_ = false;
 };

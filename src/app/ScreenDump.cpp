@@ -12,6 +12,8 @@
 #include "src/progress/StoreData.h"
 #include "src/progress/DailyData.h"
 #include "src/progress/TaskData.h"
+#include "src/progress/RankData.h"
+#include "src/screens/RankCanvas.h"
 #include "src/screens/StoreCanvas.h"
 #include "src/screens/TaskCanvas.h"
 
@@ -96,6 +98,27 @@ ScreenDump::Json Tasks(const TaskCanvas& t) {
   return j;
 }
 
+ScreenDump::Json Rank(const RankCanvas& r) {
+  ScreenDump::Json j;
+  j["area"] = r.nowArea;
+  j["mode"] = ToString(r.nowMode);
+  ScreenDump::Json rows = ScreenDump::Json::array();
+  for (int i = 0; r.listRoot && i < r.listRoot->ChildCount() && i < RankCanvas::MAX; ++i) {
+    const engine::Node* row = r.listRoot->Child(i);
+    const engine::Node* info = row->FindChild("Info");
+    if (!info || !info->ActiveSelf()) continue;
+    auto label = [&](const char* name) {
+      const engine::Node* n = info->FindChild(name);
+      return n ? n->GetComponent<engine::Text>()->GetText() : std::string();
+    };
+    rows.push_back({{"place", i + 1}, {"name", label("Name")}, {"score", label("Score")}, {"date", label("Time")},
+                    {"self", On(row, "Self")}});
+  }
+  j["rows"] = std::move(rows);
+  j["status"] = r.status && r.status->GetNode()->ActiveSelf() ? r.status->GetText() : "";
+  return j;
+}
+
 }  // namespace
 
 void ScreenDump::AddSections() {
@@ -106,4 +129,5 @@ void ScreenDump::Fill(Json& j) {
   j["goods"] = Goods();
   if (StoreCanvas* s = StoreCanvas::Instance; s && s->isShow) j["store"] = Store(*s);
   if (TaskCanvas* t = TaskCanvas::Instance; t && t->isShow) j["tasks"] = Tasks(*t);
+  if (RankCanvas* r = RankCanvas::Instance; r && r->isShow) j["rank"] = Rank(*r);
 }

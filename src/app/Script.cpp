@@ -111,6 +111,11 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       if (c.seconds > MAX_SECONDS) return fail("until " + w[2] + " is longer than the longest wait, " + std::to_string((long long)MAX_SECONDS) + " s");
       c.kind = ScriptCommand::Kind::Until;
       c.text = w[1];
+    } else if (op == "await") {
+      if (!args(1) || !ToFloat(w[1], c.seconds) || c.seconds <= 0)
+        return fail("await needs the most seconds of real time to wait");
+      if (c.seconds > MAX_SECONDS) return fail("await " + w[1] + " is longer than the longest wait, " + std::to_string((long long)MAX_SECONDS) + " s");
+      c.kind = ScriptCommand::Kind::Await;
     } else if (op == "type") {
       size_t at = line.find("type") + 4;
       while (at < line.size() && line[at] == ' ') ++at;

@@ -14,12 +14,14 @@
 //   keydown NAME / keyup NAME
 //   click PATH          click the UI button at that node path of the active scene
 //   until PATH SECONDS  let time pass until the view at PATH is shown; fails after SECONDS
+//   await SECONDS       let frames pass until every web request has had its reply; fails after
+//                       SECONDS of real time (replies come in real time, the clock is headless)
 //   uievent NAME        send a named UI event
 //   type TEXT           text into the focused input field
 //   dump                print the state as one JSON line
 //   screenshot FILE     save a PNG of the current frame
 struct ScriptCommand {
-  enum class Kind { Wait, Frames, Tap, Press, Move, Release, Swipe, Key, KeyDown, KeyUp, Click, UiEvent, Type, Dump, Screenshot, Until };
+  enum class Kind { Wait, Frames, Tap, Press, Move, Release, Swipe, Key, KeyDown, KeyUp, Click, UiEvent, Type, Dump, Screenshot, Until, Await };
   Kind kind = Kind::Wait;
   double seconds = 0;
   long long count = 0;

@@ -172,7 +172,8 @@ TaskData* GameControl::GetTask(const std::string& name) const {
   return nullptr;
 }
 
-engine::Routine GameControl::WWW(std::string url, std::function<void(const std::string&)> callback) {
+engine::Routine GameControl::WWW(std::string url, std::function<void(const std::string&)> callback,
+                                 std::function<void()> failed) {
   engine::HttpOptions options;
   options.LogFailures = false;  // reported below with the reply, never with the address
   auto request = engine::Http::Get(url, options);
@@ -185,4 +186,5 @@ engine::Routine GameControl::WWW(std::string url, std::function<void(const std::
       request->Status() != 0 ? "status " + std::to_string(request->Status()) : request->ErrorText();
   engine::Log::Warning("request to %s failed (%s): %s", request->Origin().c_str(), what.c_str(),
                        engine::Http::LogExcerpt(request->Body()).c_str());
+  if (failed) failed();
 }

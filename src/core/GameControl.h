@@ -65,9 +65,10 @@ class GameControl : public engine::Component {
   engine::Sprite* GetSprite(const std::string& name) const;
   TaskData* GetTask(const std::string& name) const;
 
-  // An HTTP GET of `url`; the body goes to `callback` on success, to the log on failure. Start it
-  // with StartRoutine on a component that outlives the request.
-  engine::Routine WWW(std::string url, std::function<void(const std::string&)> callback);
+  // An HTTP GET of `url`; the body goes to `callback` on success, to the log on failure (and then
+  // `failed` runs, when given). Start it with StartRoutine on a component that outlives the request.
+  engine::Routine WWW(std::string url, std::function<void(const std::string&)> callback,
+                      std::function<void()> failed = nullptr);
 
   // Build index of the main menu, the one scene the code loads itself.
   static constexpr int MENU_SCENE = 1;

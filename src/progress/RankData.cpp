@@ -1,6 +1,7 @@
 #include "src/progress/RankData.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 
@@ -133,23 +134,25 @@ std::string RankData::GetLBUrl(GameMode mode) {
   return s.LB_URL + (mode == GameMode::Timed ? s.LB_TIMED_PUBLIC : s.LB_CLASSIC_PUBLIC) + LB_GET;
 }
 
-std::vector<Detail> RankData::ParseBoard(std::string_view reply) {
+std::vector<Detail> RankData::ParseBoard(std::string_view reply, size_t maxEntries) {
   std::vector<Detail> out;
   size_t start = 0;
   // Only lines ended by a line feed count: the piece after the last one is ignored.
-  for (size_t nl = reply.find('\n'); nl != std::string_view::npos; start = nl + 1, nl = reply.find('\n', start)) {
+  for (size_t nl = reply.find('\n'); nl != std::string_view::npos && out.size() < maxEntries;
+       start = nl + 1, nl = reply.find('\n', start)) {
     std::string_view line = reply.substr(start, nl - start);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);  // a server that ends lines with CRLF
-    std::vector<std::string_view> f;
+    std::array<std::string_view, 5> f;
+    size_t fields = 0;
     for (size_t p = 0;;) {
       size_t bar = line.find(ConstValue::SPLIT2, p);
-      f.push_back(line.substr(p, bar == std::string_view::npos ? std::string_view::npos : bar - p));
-      if (bar == std::string_view::npos || f.size() == 5) break;  // fields past the fifth are ignored
+      f[fields++] = line.substr(p, bar == std::string_view::npos ? std::string_view::npos : bar - p);
+      if (bar == std::string_view::npos || fields == 5) break;  // fields past the fifth are ignored
       p = bar + 1;
     }
     Detail d;
     int tenths = 0;
-    if (f.size() < 5 || !ParseInt(f[1], d.score) || !ParseInt(f[2], tenths)) continue;
+    if (fields < 5 || !ParseInt(f[1], d.score) || !ParseInt(f[2], tenths)) continue;
     // The date field: "month/day/year time[ more]".
     std::string_view date = f[4];
     size_t space = date.find(' ');
@@ -173,7 +176,7 @@ std::vector<Detail> RankData::ParseBoard(std::string_view reply) {
   return out;
 }
 
-void RankData::ParseReply(GameMode mode, std::string_view reply) { Global(mode) = ParseBoard(reply); }
+void RankData::ParseReply(GameMode mode, std::string_view reply) { Global(mode) = ParseBoard(reply, size_t(MAX)); }
 
 void RankData::Reset() {
   localClassic.clear();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -46,9 +47,11 @@ struct RankData {
   // The read request of a mode's board.
   static std::string GetLBUrl(GameMode mode);
   // Reads a board reply into the online list of `mode` (emptied first). Lines that do not hold
-  // an entry are skipped.
+  // an entry are skipped. Only the first MAX entries are kept: the rank screen shows no more, and
+  // a reply of any length is read without building what nobody will see.
   static void ParseReply(GameMode mode, std::string_view reply);
-  static std::vector<Detail> ParseBoard(std::string_view reply);
+  // The entries of a board reply, in reply order, at most `maxEntries` of them.
+  static std::vector<Detail> ParseBoard(std::string_view reply, size_t maxEntries = SIZE_MAX);
 
   // The current UTC date and time as entries carry it: "2024/6/21 15:04:05".
   static std::string NowText();

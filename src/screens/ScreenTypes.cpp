@@ -5,6 +5,7 @@
 #include "src/screens/ResultCanvas.h"
 #include "src/screens/LoginCanvas.h"
 #include "src/screens/LogoCanvas.h"
+#include "src/screens/RankCanvas.h"
 #include "src/screens/SettingCanvas.h"
 #include "src/screens/StoreCanvas.h"
 #include "src/screens/TaskCanvas.h"
@@ -20,4 +21,5 @@ void RegisterScreenTypes() {
   engine::ComponentRegistry::Register<SettingCanvas>("SettingCanvas");
   engine::ComponentRegistry::Register<StoreCanvas>("StoreCanvas");
   engine::ComponentRegistry::Register<TaskCanvas>("TaskCanvas");
+  engine::ComponentRegistry::Register<RankCanvas>("RankCanvas");
 }

@@ -1,6 +1,8 @@
 // The screens around the runs in the built program: the store, the task screen, the rankings
 // and the guide, driven by scripts as a player would.
 #include "E2eFixture.h"
+#include "server/http/HttpClient.h"
+#include "tests/server/ServerTestSupport.h"
 
 namespace {
 
@@ -73,6 +75,72 @@ TEST_F(E2eTest, TheTaskScreenShowsATaskFinishedInARunAsPaid) {
   EXPECT_EQ(r.lines[1]["tasks"]["renew"], false) << "no video in a headless run by default";
   EXPECT_NE(ReadFile(dir / "save" / "save.sav").find("Task_Classic|2|2"), std::string::npos);
   EXPECT_EQ(PngSize(dir / "task_paid.png"), std::make_pair(540, 960));
+}
+
+// The rank screen against the project's own leaderboard service: the local list at once, then
+// the online board of each mode, the player's own entry marked by the full name with its number.
+TEST_F(E2eTest, TheRankScreenShowsTheLocalListAndTheOnlineBoardWithThePlayersOwnEntryMarked) {
+  servertest::TempDir serverDir;
+  servertest::ServerProcess server(serverDir,
+                                   R"({"listen": "127.0.0.1:0", "db": ")" + (serverDir / "server.db") +
+                                       R"(", "write_rate": {"per_second": 0}})",
+                                   "server");
+  ASSERT_TRUE(server.Started()) << server.Log();
+  server::HttpClient client("127.0.0.1", server.Port(), 30);
+  const servertest::ShippedCodes codes = servertest::Shipped();
+  struct Run {
+    std::string write, name;
+    int score, tenths;
+    const char* role;
+  };
+  for (const Run& run : {Run{codes.classicWrite, "Bo%4077", 5200, 3100, "P3"}, Run{codes.classicWrite, "Ann%401111", 4100, 900, "P1"},
+                         Run{codes.classicWrite, "Ann%404821", 3000, 612, "P2"}, Run{codes.timedWrite, "Cy%405", 800, 600, "P1"}}) {
+    const server::ClientReply r = client.Get("/lb/" + run.write + "/add/" + run.name + "/" + std::to_string(run.score) + "/" +
+                                             std::to_string(run.tenths) + "/" + run.role);
+    ASSERT_EQ(r.status, 200) << r.body;
+  }
+
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "save.sav")
+      << "SET_L,0\nSET_N,Ann@4821\nRANK0,AI 1&P3&2026/1/2 3:04:05&1900&240.5|&P2&2026/1/3 10:00:00&1500&61.25\n";
+  const std::string lb = "http://127.0.0.1:" + std::to_string(server.Port()) + "/lb/";
+  Result r = Sh("POLESTRIKE_LB_URL=" + lb + " POLESTRIKE_VERSION_URL=http://127.0.0.1:" + std::to_string(server.Port()) +
+                    " POLESTRIKE_ANALYTICS_URL= " + Quote(POLESTRIKE_BINARY) + " --headless --script " +
+                    Quote(Fixture("rank_boards.txt")) + " --data-dir save",
+                "rank");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 5u) << r.out;
+  auto names = [](const Json& dump) {
+    std::vector<std::string> out;
+    for (const Json& row : dump["rank"]["rows"]) out.push_back(row["name"]);
+    return out;
+  };
+  auto own = [](const Json& dump) {
+    std::vector<int> out;
+    for (const Json& row : dump["rank"]["rows"])
+      if (row["self"].get<bool>()) out.push_back(row["place"].get<int>());
+    return out;
+  };
+  // The local list: the player's own run under the name of now, nobody marked.
+  const Json& local = r.lines[0];
+  EXPECT_EQ(local["rank"]["area"], 0);
+  EXPECT_EQ(names(local), (std::vector<std::string>{"AI 1", "Ann"}));
+  EXPECT_TRUE(own(local).empty());
+  // Asked: empty rows and "loading" at once; then the board, best first, Ann@4821 marked and not
+  // the other Ann.
+  EXPECT_TRUE(names(r.lines[1]).empty());
+  EXPECT_EQ(r.lines[1]["rank"]["status"], "Loading...");
+  const Json& online = r.lines[2];
+  EXPECT_EQ(online["rank"]["area"], 1);
+  EXPECT_EQ(names(online), (std::vector<std::string>{"Bo", "Ann", "Ann"}));
+  EXPECT_EQ(own(online), std::vector<int>{3});
+  EXPECT_EQ(online["rank"]["rows"][2]["score"], "3000\n<size=80%><#00DDFD>61.2s");
+  EXPECT_EQ(online["rank"]["status"], "");
+  const Json& timed = r.lines[3];
+  EXPECT_EQ(timed["rank"]["mode"], "Timed");
+  EXPECT_EQ(names(timed), std::vector<std::string>{"Cy"});
+  EXPECT_TRUE(own(timed).empty());
+  EXPECT_EQ(PngSize(dir / "rank_online.png"), std::make_pair(540, 960));
 }
 
 }  // namespace

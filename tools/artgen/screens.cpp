@@ -8,8 +8,8 @@ namespace {
 
 using B = std::array<int, 4>;  // left, bottom, right, top
 
-// A medal on a ribbon with the place drawn on it.
-void medal(cairo_t* cr, Col face, const char* place) {
+// A medal on a ribbon; the place is a label drawn over it.
+void medal(cairo_t* cr, Col face) {
   const double c = 64;
   // Ribbon tails behind the disc.
   for (int side : {-1, 1}) {
@@ -24,12 +24,6 @@ void medal(cairo_t* cr, Col face, const char* place) {
   }
   shape(cr, [&](cairo_t* k) { ellipsePath(k, c, 54, 44, 44); }, Look{face, darker(face, 0.3), 5});
   shape(cr, [&](cairo_t* k) { ellipsePath(k, c, 54, 31, 31); }, Look{lighter(face, 0.25), {}, 3, darker(face, 0.35), 0, 225, false});
-  cairo_save(cr);
-  cairo_new_path(cr);
-  textPath(cr, place, "DejaVu Sans", true, 40, c, 70);
-  set(cr, darker(face, 0.55));
-  cairo_fill(cr);
-  cairo_restore(cr);
 }
 
 // A hand pointing down with its index finger (the guide's pointer).
@@ -80,9 +74,9 @@ void addScreenArt(Sheet& ui) {
     cairo_fill(cr);
   }, SpriteOpts{B{48, 48, 48, 48}});
 
-  ui.add("rank_1", 128, 128, 0.5, 0.5, [](cairo_t* cr) { medal(cr, hex(0xffc93a), "1"); });
-  ui.add("rank_2", 128, 128, 0.5, 0.5, [](cairo_t* cr) { medal(cr, hex(0xc9d2e0), "2"); });
-  ui.add("rank_3", 128, 128, 0.5, 0.5, [](cairo_t* cr) { medal(cr, hex(0xe09a5a), "3"); });
+  ui.add("rank_1", 128, 128, 0.5, 0.5, [](cairo_t* cr) { medal(cr, hex(0xffc93a)); });
+  ui.add("rank_2", 128, 128, 0.5, 0.5, [](cairo_t* cr) { medal(cr, hex(0xc9d2e0)); });
+  ui.add("rank_3", 128, 128, 0.5, 0.5, [](cairo_t* cr) { medal(cr, hex(0xe09a5a)); });
 
   // The player's own online entry: a gold star on a green disc.
   ui.add("rank_self", 96, 96, 0.5, 0.5, [](cairo_t* cr) {

@@ -1,11 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <httplib.h>
+
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <thread>
 
 #include "engine/core/App.h"
 #include "engine/core/Component.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/net/Http.h"
 #include "engine/render/Graphics.h"
 #include "src/app/Runner.h"
 
@@ -113,6 +119,51 @@ TEST_F(RunnerTest, UntilWaitsForItsViewAndFailsWithItsLineWhenTheViewNeverComes)
   EXPECT_EQ(never.Run(), 1);
   std::string err = testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("t.txt:2: the view \"HUD/Other\" did not show within 0.5 s"), std::string::npos) << err;
+}
+
+// Web replies come in real time while the headless clock races: `await` holds the script until
+// every request has had its reply, and fails with its line when one never comes in time.
+TEST_F(RunnerTest, AwaitHoldsTheScriptUntilTheRepliesCame) {
+  httplib::Server server;
+  std::atomic<bool> answer{false};
+  server.Get("/slow", [&](const httplib::Request&, httplib::Response& r) {
+    while (!answer) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    r.set_content("ok", "text/plain");
+  });
+  const int port = server.bind_to_any_port("127.0.0.1");
+  std::thread thread([&] { server.listen_after_bind(); });
+  while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/slow";
+  CommandLine cl;
+  cl.headless = true;
+  cl.script = "t.txt";
+
+  std::shared_ptr<engine::HttpRequest> request = engine::Http::Get(url);
+  std::thread later([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    answer = true;
+  });
+  testing::internal::CaptureStdout();
+  HeadlessRunner waits(cl, Parse("await 30\ndump\n"));
+  EXPECT_EQ(waits.Run(), 0);
+  const std::string out = testing::internal::GetCapturedStdout();
+  later.join();
+  EXPECT_TRUE(request->Ok());
+  EXPECT_NE(out.find("\"frame\":"), std::string::npos) << out;
+  EXPECT_LT(Time::FrameCount, 30 * 60) << "the unused wait is not run afterwards";
+
+  App::Reset();
+  answer = false;
+  request = engine::Http::Get(url);
+  testing::internal::CaptureStderr();
+  HeadlessRunner never(cl, Parse("await 0.2\ndump\n"));
+  EXPECT_EQ(never.Run(), 1);
+  const std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(err.find("t.txt:1: web requests still had no reply after 0.2 s"), std::string::npos) << err;
+  answer = true;
+  engine::Http::Shutdown();
+  server.stop();
+  thread.join();
 }
 
 }  // namespace

@@ -46,6 +46,8 @@ TEST(Script, BadLinesNameFileAndLine) {
       {"wait 1e300", "s.txt:1: wait 1e300 is longer than the longest wait, 10000000 s"},
       {"until HUD/Result 1e300", "s.txt:1: until 1e300 is longer than the longest wait, 10000000 s"},
       {"tap 1e39 5", "s.txt:1: tap 1e+39 5 is beyond 1000000 pixels"},
+      {"await", "s.txt:1: await needs the most seconds of real time to wait"},
+      {"await soon", "s.txt:1: await needs the most seconds of real time to wait"},
   };
   for (auto& c : cases) {
     std::string err;

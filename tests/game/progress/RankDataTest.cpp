@@ -183,13 +183,18 @@ TEST_F(RankDataTest, AReplyFillsTheBoardOfTheModeItWasRequestedFor) {
   EXPECT_EQ(RankData::globalClassic.size(), 1u);
 }
 
-TEST_F(RankDataTest, AHugeReplyIsReadWhole) {
-  std::string reply;
+// The screen shows a hundred entries: a reply of any length keeps those, in order, and the rest
+// is never built (a board of hundreds of thousands would otherwise stall a frame).
+TEST_F(RankDataTest, AHugeReplyKeepsItsFirstHundredEntries) {
+  std::string reply = "skipped|x|1|P1|1/2/2003 4:05:06\n";
   for (int i = 0; i < 200000; ++i) reply += "n" + std::to_string(i) + "|" + std::to_string(i) + "|1|P1|1/2/2003 4:05:06\n";
   reply += std::string(1 << 20, 'x');  // one unterminated line of a megabyte
   RankData::ParseReply(GameMode::Classic, reply);
-  ASSERT_EQ(RankData::globalClassic.size(), 200000u);  // not capped: the screen shows the first 100
-  EXPECT_EQ(RankData::globalClassic.back().score, 199999);
+  ASSERT_EQ(RankData::globalClassic.size(), size_t(RankData::MAX));
+  EXPECT_EQ(RankData::globalClassic.front().name, "n0");
+  EXPECT_EQ(RankData::globalClassic.back().score, RankData::MAX - 1);
+  // The parser alone reads it whole.
+  EXPECT_EQ(RankData::ParseBoard(reply).size(), 200000u);
 }
 
 }  // namespace
