@@ -22,6 +22,9 @@ void SoundAutoPlay::OnEnable() {
 
 void SoundAutoPlay::OnDisable() {
   if (soundKill && saveSound && saveSound->IsPlaying()) saveSound->Stop();
+  // A play still waiting ends here: a hidden object (a pooled effect back in the pool) is never
+  // heard, and one shown again starts its delay afresh instead of playing twice.
+  engine::Tweens::Kill(this);
 }
 
 void SoundAutoPlay::Play() {

@@ -243,6 +243,29 @@ TEST_F(VisualTest, SoundAutoPlayPlaysAsOftenAsItsLoopSays) {
   EXPECT_FALSE(s->saveSound->IsPlaying());
 }
 
+TEST_F(VisualTest, SoundAutoPlayHiddenBeforeItsDelayStaysSilentAndStartsAfreshWhenShown) {
+  // A pooled effect goes back to the pool before its sound was due.
+  Node* n = Node::Create("Effect");
+  n->SetActive(false);
+  auto* s = n->AddComponent<SoundAutoPlay>();
+  s->sound = engine::AssetDatabase::Find<engine::SoundData>("UI/Click");
+  s->delay = 0.5f;
+  n->SetActive(true);
+  Seconds(0.25f);
+  n->SetActive(false);
+  Seconds(2);
+  EXPECT_EQ(s->saveSound, nullptr) << "a hidden object is never heard";
+  n->SetActive(true);
+  Seconds(0.25f);
+  EXPECT_EQ(s->saveSound, nullptr) << "the delay starts again when shown";
+  Seconds(0.5f);
+  ASSERT_NE(s->saveSound, nullptr);
+  const auto first = s->saveSound;
+  Seconds(2);
+  EXPECT_EQ(s->saveSound, first) << "one play, not one for each time it was shown";
+  Node::DestroyImmediate(n);
+}
+
 TEST_F(VisualTest, ScreenAnchorsPinToTheScreen) {
   Node* cam = CameraNode();
   GameData::mainCamera = cam->GetComponent<engine::Camera>();
