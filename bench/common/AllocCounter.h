@@ -1,8 +1,9 @@
 #pragma once
 #include <cstdint>
 
-// Counts every global operator new of the process, so a benchmark can report heap allocations
-// per iteration (the steady-state goal of the frame loop is zero).
+// Counts every heap allocation of the process (malloc and its kin, which operator new goes
+// through, in the program and in every library), so a benchmark can report heap allocations per
+// iteration (the steady-state goal of the frame loop is zero).
 namespace bench {
 std::uint64_t AllocationCount();
 }

@@ -1,11 +1,14 @@
 // One frame of a busy run of the real game, started as the program starts it: the first-start
 // scene, then a Classic run in the game scene, played by the bot. Thirty-odd enemies climb at
 // once, strikes throw hit effects and floating scores, the combo and the HUD count. Reports the
-// time and the heap allocations per frame, with and without drawing (headless runs draw only the
-// frames they capture; a window draws every frame).
+// time (mean, p50, p99) and the heap allocations per frame of the whole process, with and without
+// drawing (headless runs draw only the frames they capture; a window draws every frame).
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -39,6 +42,7 @@
 namespace {
 
 constexpr int BUSY = 32;  // enemies alive at every measured frame
+int gWidth = 540, gHeight = 960;  // --size WxH
 
 struct BusyRun {
   std::filesystem::path dir;
@@ -50,7 +54,7 @@ struct BusyRun {
     if (!loaded) {
       loaded = true;
       engine::Log::SetSink([](engine::LogLevel, std::string_view) {});
-      engine::Graphics::InitSoftware(540, 960);
+      engine::Graphics::InitSoftware(gWidth, gHeight);
       engine::SoundManager::UseSilentBackend();
       Program::RegisterTypes();
       Program::LoadAssets(POLESTRIKE_ASSETS_DIR);
@@ -101,10 +105,19 @@ struct BusyRun {
 
 void BM_BusyRunFrame(benchmark::State& state) {
   BusyRun run(state.range(0) != 0);
+  std::vector<double> ms;
+  ms.reserve(200000);
   const std::uint64_t before = bench::AllocationCount();
   const int score = GameData::Score + GameData::CacheScore;
-  for (auto _ : state) run.Frame();
+  for (auto _ : state) {
+    auto t0 = std::chrono::steady_clock::now();
+    run.Frame();
+    ms.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
+  }
   state.counters["allocs_per_iter"] = double(bench::AllocationCount() - before) / double(state.iterations());
+  std::sort(ms.begin(), ms.end());
+  state.counters["p50_ms"] = ms[ms.size() / 2];
+  state.counters["p99_ms"] = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
   GameDump::LiveEnemies(run.live);
   state.counters["enemies"] = double(run.live.size());
   state.counters["points_per_iter"] = double(GameData::Score + GameData::CacheScore - score) / double(state.iterations());
@@ -113,4 +126,20 @@ BENCHMARK(BM_BusyRunFrame)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMi
 
 }  // namespace
 
-BENCHMARK_MAIN();
+// --size WxH: the screen drawn on (540x960 unless given); the other flags are Google Benchmark's.
+int main(int argc, char** argv) {
+  std::vector<char*> rest;
+  for (int i = 0; i < argc; ++i) {
+    if (std::string(argv[i]) == "--size" && i + 1 < argc && std::sscanf(argv[i + 1], "%dx%d", &gWidth, &gHeight) == 2) {
+      ++i;
+      continue;
+    }
+    rest.push_back(argv[i]);
+  }
+  int n = int(rest.size());
+  benchmark::Initialize(&n, rest.data());
+  std::printf("screen %dx%d\n", gWidth, gHeight);
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <cstring>
 #include <fstream>
+#include <future>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,6 +17,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/core/StderrCapture.h"
+#include "engine/render/PngDecode.h"
 
 namespace engine {
 namespace {
@@ -44,6 +47,50 @@ struct SurfaceDeleter {
   void operator()(SDL_Surface* s) const { SDL_FreeSurface(s); }
 };
 
+struct Decoded {
+  SDL_Surface* surface = nullptr;
+  std::string error;
+};
+
+// Images being decoded ahead on worker threads, by path (LoadAll starts them all at once).
+std::map<std::string, std::future<Decoded>>& Ahead() {
+  static std::map<std::string, std::future<Decoded>> m;
+  return m;
+}
+
+bool IsPng(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  char sig[8] = {};
+  in.read(sig, 8);
+  return in && std::memcmp(sig, "\x89PNG\r\n\x1a\n", 8) == 0;
+}
+
+// PNGs through our own decoder, anything else through SDL_image (whose complaints on standard
+// error go into the message).
+Decoded Decode(const std::string& path) {
+  Decoded d;
+  if (IsPng(path)) {
+    d.surface = DecodePng(path, d.error);
+    return d;
+  }
+  StderrCapture decoder;
+  d.surface = IMG_Load(path.c_str());
+  const std::string said = decoder.Take();
+  if (!d.surface) d.error = std::string(IMG_GetError()) + (said.empty() ? "" : " (" + said + ")");
+  return d;
+}
+
+std::string ImagePathOf(const std::string& jsonPath) {
+  try {
+    Json j = JsonReader::Parse(JsonReader::ReadText(jsonPath), jsonPath);
+    if (j.is_object() && j.contains("image") && j["image"].is_string())
+      return (fs::path(jsonPath).parent_path() / fs::u8path(j["image"].get<std::string>())).string();
+  } catch (const std::exception&) {
+    // Load says what is wrong with it.
+  }
+  return {};
+}
+
 }  // namespace
 
 std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
@@ -66,14 +113,17 @@ std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
 
   const std::string imageName = j["image"].get<std::string>();
   const std::string imagePath = (fs::path(jsonPath).parent_path() / fs::u8path(imageName)).string();
-  // The decoder prints its own complaints; they go into the one message instead.
-  StderrCapture decoder;
-  std::unique_ptr<SDL_Surface, SurfaceDeleter> image(IMG_Load(imagePath.c_str()));
-  const std::string said = decoder.Take();
+  Decoded decoded;
+  if (auto it = Ahead().find(imagePath); it != Ahead().end()) {
+    decoded = it->second.get();
+    Ahead().erase(it);
+  } else {
+    decoded = Decode(imagePath);
+  }
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> image(decoded.surface);
   if (!image)
     Fail(std::filesystem::exists(imagePath) ? Kind::Invalid : Kind::BrokenReference, file + ": image",
-         "cannot read \"" + imageName + "\": " + IMG_GetError() + (said.empty() ? "" : " (" + said + ")"));
-  if (!said.empty()) Log::Warning("%s: image \"%s\": %s", file.c_str(), imageName.c_str(), said.c_str());
+         "cannot read \"" + imageName + "\": " + decoded.error);
   const int aw = image->w, ah = image->h;
 
   struct Frame {
@@ -149,8 +199,22 @@ int Atlases::LoadAll(const std::string& dir) {
   for (auto& e : fs::directory_iterator(dir))
     if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
   std::sort(files.begin(), files.end());
+  // Decoding is most of the start: every image at once on threads of its own, then the frames in
+  // order as each is ready. IMG_Init runs here first, since it is not safe on several threads.
+  IMG_Init(IMG_INIT_PNG);
+  for (auto& p : files)
+    if (std::string image = ImagePathOf(p.string()); !image.empty() && !Ahead().count(image))
+      Ahead()[image] = std::async(std::launch::async, Decode, image);
   int count = 0;
-  for (auto& p : files) count += int(Load(p.string()).size());
+  try {
+    for (auto& p : files) count += int(Load(p.string()).size());
+  } catch (...) {
+    for (auto& [path, f] : Ahead()) SDL_FreeSurface(f.get().surface);
+    Ahead().clear();
+    throw;
+  }
+  for (auto& [path, f] : Ahead()) SDL_FreeSurface(f.get().surface);  // named by no atlas loaded
+  Ahead().clear();
   return count;
 }
 

@@ -127,7 +127,7 @@ TEST_F(AtlasTest, ADamagedPictureGivesOneMessageHoldingTheDecodersWords) {
   } catch (const DataError& e) {
     EXPECT_EQ(e.kind(), DataError::Kind::Invalid);
     EXPECT_EQ(std::string(e.what()).rfind("a.json: image: cannot read \"cut.png\": ", 0), 0u) << e.what();
-    EXPECT_NE(std::string(e.what()).find("libpng error"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("IDAT"), std::string::npos) << "the decoder names the damaged chunk: " << e.what();
   }
   EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
