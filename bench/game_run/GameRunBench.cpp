@@ -124,6 +124,19 @@ void BM_BusyRunFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BusyRunFrame)->ArgName("draw")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
+// A screenshot of that frame, as --screenshot takes it: read the screen back and write the PNG.
+void BM_Screenshot(benchmark::State& state) {
+  BusyRun run(true);
+  const std::string path = (run.dir / "shot.png").string();
+  for (auto _ : state) {
+    SDL_Surface* shot = engine::Graphics::Capture(false);
+    engine::Graphics::SavePNG(shot, path);
+    SDL_FreeSurface(shot);
+  }
+  state.counters["bytes"] = double(std::filesystem::file_size(path));
+}
+BENCHMARK(BM_Screenshot)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 // --size WxH: the screen drawn on (540x960 unless given); the other flags are Google Benchmark's.

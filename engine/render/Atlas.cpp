@@ -17,7 +17,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/core/StderrCapture.h"
-#include "engine/render/PngDecode.h"
+#include "engine/render/PngFile.h"
 
 namespace engine {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/render/LayerCache.h"
+#include "engine/render/PngFile.h"
 #include "engine/render/QuadCopy.h"
 
 namespace engine {
@@ -606,9 +607,9 @@ SDL_Surface* Graphics::Capture(bool drawFirst) {
 
 bool Graphics::SavePNG(SDL_Surface* surface, const std::string& path) {
   if (!surface) return false;
-  InitImage();
-  if (IMG_SavePNG(surface, path.c_str()) != 0) {
-    Log::Error("cannot write %s: %s", path.c_str(), IMG_GetError());
+  std::string error;
+  if (!EncodePng(surface, path, error)) {
+    Log::Error("cannot write %s: %s", path.c_str(), error.c_str());
     return false;
   }
   return true;

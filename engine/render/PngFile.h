@@ -10,4 +10,8 @@ namespace engine {
 // wrong instead of printing it. Null with `error` set when the file cannot be read.
 SDL_Surface* DecodePng(const std::string& path, std::string& error);
 
+// Writes a surface as a PNG at zlib's fastest level: screenshots are taken during play, where
+// the default level costs several frames for files a few tens of percent smaller.
+bool EncodePng(SDL_Surface* surface, const std::string& path, std::string& error);
+
 }  // namespace engine
