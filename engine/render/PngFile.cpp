@@ -13,7 +13,7 @@ SDL_Surface* DecodePng(const std::string& path, std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {
-    error = image.message;
+    error = std::string("libpng: ") + image.message;
     return nullptr;
   }
   image.format = PNG_FORMAT_BGRA;  // bytes B, G, R, A: ARGB8888 in a little-endian word
@@ -24,7 +24,7 @@ SDL_Surface* DecodePng(const std::string& path, std::string& error) {
     return nullptr;
   }
   if (!png_image_finish_read(&image, nullptr, s->pixels, s->pitch, nullptr)) {
-    error = image.message;
+    error = std::string("libpng: ") + image.message;
     SDL_FreeSurface(s);
     return nullptr;
   }
