@@ -23,8 +23,10 @@ debootstrap --variant=minbase "$suite" "$root" "$mirror" > "$root.log" 2>&1 || {
 rm -f "$root.log"
 mount -t proc proc "$root/proc"
 cp "${debs[@]}" "$root/tmp/"
-in_root() { chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
-in_root apt-get install -y -qq --no-install-recommends /tmp/polestrike_*.deb /tmp/polestrike-server_*.deb > /dev/null
+in_root() { chroot "$root" /usr/bin/env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin HOME=/root DEBIAN_FRONTEND=noninteractive "$@"; }
+in_root apt-get update -qq
+in_root apt-get install -y --no-install-recommends /tmp/polestrike_*.deb /tmp/polestrike-server_*.deb \
+  > "$root/install.log" 2>&1 || { tail -30 "$root/install.log"; exit 1; }
 in_root dpkg -s polestrike polestrike-server | grep -E '^(Package|Status|Version):'
 echo "test-package: the installed game, headless"
 in_root env XDG_DATA_HOME=/tmp/xdg polestrike --headless --frames 120 --data-dir /tmp/save | tail -1

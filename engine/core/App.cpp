@@ -128,13 +128,15 @@ void App::Step(int frames) {
   for (int i = 0; i < frames; ++i) Frame(HEADLESS_DELTA);
 }
 
-void App::RunRealtime(const std::function<bool()>& afterFrame) {
+void App::RunRealtime(const std::function<bool()>& afterFrame, const std::function<double(double)>& delta) {
   using Clock = std::chrono::steady_clock;
   auto last = Clock::now();
   while (!S().quit) {
     auto now = Clock::now();
     double dt = std::chrono::duration<double>(now - last).count();
     last = now;
+    if (delta) dt = delta(dt);
+    if (dt < 0) break;  // the frames to play are over
     Frame(dt);
     if (afterFrame && !afterFrame()) break;
     if (Time::TargetFrameRate > 0) {

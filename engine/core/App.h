@@ -28,7 +28,10 @@ class App {
   static constexpr double HEADLESS_DELTA = 1.0 / 60.0;
 
   // Real-time loop at Time::TargetFrameRate until Quit(); `afterFrame` returns false to stop.
-  static void RunRealtime(const std::function<bool()>& afterFrame = nullptr);
+  // `delta`, when given, turns each measured frame length into the one the frame runs with (a
+  // recording rounds it, a replay hands back the recorded one); a negative length ends the loop.
+  static void RunRealtime(const std::function<bool()>& afterFrame = nullptr,
+                          const std::function<double(double)>& delta = nullptr);
 
   static void Quit();
   static bool QuitRequested();

@@ -4,26 +4,15 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/input/Gamepads.h"
 
 namespace engine {
 namespace {
 
-enum class Kind { Down, Move, Up, CancelAll, Key, Button, Wheel, Text, Resized };
-
-// Where a touch comes from: the mouse, an SDL finger, or an injected finger.
-enum class From { Mouse, Finger, Injected };
-
-struct Raw {
-  Kind kind = Kind::Move;
-  From from = From::Mouse;
-  long long source = 0;
-  Vec2 pos;
-  SDL_Keycode key = 0;
-  bool down = false;
-  int button = 0;
-  float wheel = 0;
-  std::string text;
-};
+using Kind = InputEvent::Kind;
+using From = InputEvent::From;
+using Raw = InputEvent;
+constexpr int PAD_BUTTONS = int(PadButton::Count);
 
 struct Live {
   Touch touch;
@@ -47,6 +36,14 @@ struct State {
   float wheel = 0;
   std::string text;
   bool resized = false;
+  bool padHeld[PAD_BUTTONS] = {}, padDown[PAD_BUTTONS] = {}, padUp[PAD_BUTTONS] = {};
+  // Pads hold their buttons each on their own: a button is up once no pad holds it.
+  std::vector<std::pair<long long, int>> padPressed;
+  InputDevice last = InputDevice::Pointer;
+  std::function<void(const InputEvent&)> recorder;
+  bool desktopInput = true;
+  std::function<void(SDL_Keycode)> capture;
+  std::vector<SDL_Keycode> captured;  // keys taken by a capture, whose release is not seen
   int hook = 0;
 };
 State& S() {
@@ -69,6 +66,14 @@ Raw MakeKey(SDL_Keycode key, bool down) {
   return r;
 }
 void Push(Raw r) { S().queue.push_back(std::move(r)); }
+
+// An event from the desktop: recorded, and dropped while a replay feeds its own.
+void Polled(Raw r) {
+  State& s = S();
+  if (r.kind != Kind::Quit && !s.desktopInput) return;
+  if (s.recorder) s.recorder(r);
+  s.queue.push_back(std::move(r));
+}
 
 bool Has(const std::vector<SDL_Keycode>& keys, SDL_Keycode k) { return std::find(keys.begin(), keys.end(), k) != keys.end(); }
 // Adds k unless present; true when it was added.
@@ -135,26 +140,29 @@ void Poll() {
   while (SDL_PollEvent(&ev)) {
     switch (ev.type) {
       case SDL_QUIT:
-        App::Quit();
+        Polled(Make(Kind::Quit));
         break;
       case SDL_WINDOWEVENT:
-        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) Push(Make(Kind::Resized));
-        else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Push(Make(Kind::CancelAll));
+        if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          int w, h, ww, wh;
+          OutputSize(ev.window.windowID, w, h, ww, wh);
+          Polled(Make(Kind::Resized, From::Mouse, 0, {float(w), float(h)}));
+        } else if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Polled(Make(Kind::CancelAll));
         break;
       case SDL_KEYDOWN:
       case SDL_KEYUP:
         if (ev.key.repeat) break;
-        Push(MakeKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN));
+        Polled(MakeKey(ev.key.keysym.sym, ev.type == SDL_KEYDOWN));
         break;
       case SDL_TEXTINPUT: {
         Raw r = Make(Kind::Text);
         r.text = ev.text.text;
-        Push(std::move(r));
+        Polled(std::move(r));
         break;
       }
       case SDL_MOUSEMOTION:
         if (ev.motion.which == SDL_TOUCH_MOUSEID) break;
-        Push(Make(Kind::Move, From::Mouse, 0, FromWindowPoint(ev.motion.windowID, ev.motion.x, ev.motion.y)));
+        Polled(Make(Kind::Move, From::Mouse, 0, FromWindowPoint(ev.motion.windowID, ev.motion.x, ev.motion.y)));
         break;
       case SDL_MOUSEBUTTONDOWN:
       case SDL_MOUSEBUTTONUP: {
@@ -165,12 +173,12 @@ void Poll() {
                 : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : -1;
         if (b < 0) break;
         if (b == 0) {
-          Push(Make(isDown ? Kind::Down : Kind::Up, From::Mouse, 0, p));
+          Polled(Make(isDown ? Kind::Down : Kind::Up, From::Mouse, 0, p));
         } else {
           Raw r = Make(Kind::Button, From::Mouse, 0, p);
           r.down = isDown;
           r.button = b;
-          Push(std::move(r));
+          Polled(std::move(r));
         }
         break;
       }
@@ -178,18 +186,22 @@ void Poll() {
         if (ev.wheel.which == SDL_TOUCH_MOUSEID) break;
         Raw r = Make(Kind::Wheel);
         r.wheel = ev.wheel.preciseY * (ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
-        Push(std::move(r));
+        Polled(std::move(r));
         break;
       }
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP: {
         Kind k = ev.type == SDL_FINGERDOWN ? Kind::Down : ev.type == SDL_FINGERUP ? Kind::Up : Kind::Move;
-        Push(Make(k, From::Finger, FingerKey(ev.tfinger), FromNormalized(ev.tfinger.windowID, ev.tfinger.x, ev.tfinger.y)));
+        Polled(Make(k, From::Finger, FingerKey(ev.tfinger), FromNormalized(ev.tfinger.windowID, ev.tfinger.x, ev.tfinger.y)));
         break;
       }
-      default:
+      default: {
+        std::vector<Raw> pad;
+        Gamepads::Translate(ev, pad);
+        for (Raw& r : pad) Polled(std::move(r));
         break;
+      }
     }
   }
 }
@@ -210,6 +222,27 @@ void BeginFrame() {
   s.wheel = 0;
   s.text.clear();
   s.resized = false;
+  for (int i = 0; i < PAD_BUTTONS; ++i) s.padDown[i] = s.padUp[i] = false;
+}
+
+void ApplyPad(const Raw& r) {
+  State& s = S();
+  const int b = r.button;
+  if (b < 0 || b >= PAD_BUTTONS) return;
+  auto& pressed = s.padPressed;
+  const auto entry = std::make_pair(r.source, b);
+  const bool was = s.padHeld[b];
+  if (r.down) {
+    if (std::find(pressed.begin(), pressed.end(), entry) == pressed.end()) pressed.push_back(entry);
+    s.last = InputDevice::Gamepad;
+  } else {
+    std::erase(pressed, entry);
+  }
+  bool now = false;
+  for (auto& [pad, button] : pressed) now = now || button == b;
+  s.padHeld[b] = now;
+  if (now && !was) s.padDown[b] = true;
+  if (!now && was) s.padUp[b] = true;
 }
 
 void SetButton(int b, bool isDown) {
@@ -231,6 +264,7 @@ bool Apply(const Raw& r) {
         s.mouse = r.pos;
         SetButton(0, true);
       }
+      s.last = InputDevice::Pointer;
       if (t) {  // a second press without a release: a move
         t->touch.position = r.pos;
         if (!t->beganThisFrame) t->touch.phase = TouchPhase::Moved;
@@ -280,13 +314,34 @@ bool Apply(const Raw& r) {
       for (int b = 0; b < 3; ++b) SetButton(b, false);
       for (SDL_Keycode k : s.held) Add(s.up, k);
       s.held.clear();
+      for (auto [pad, b] : std::vector(s.padPressed)) {
+        Raw up = Make(Kind::Pad, From::Mouse, pad);
+        up.button = b;
+        ApplyPad(up);
+      }
       return true;
     case Kind::Key:
+      if (r.down && s.capture && !Has(s.held, r.key)) {
+        auto taken = std::move(s.capture);
+        s.capture = nullptr;
+        Add(s.captured, r.key);
+        s.last = InputDevice::Keyboard;
+        taken(r.key);
+        return true;
+      }
+      if (!r.down && Remove(s.captured, r.key)) return true;
       if (r.down) {
         if (Add(s.held, r.key)) Add(s.down, r.key);
+        s.last = InputDevice::Keyboard;
       } else if (Remove(s.held, r.key)) {
         Add(s.up, r.key);
       }
+      return true;
+    case Kind::Pad:
+      ApplyPad(r);
+      return true;
+    case Kind::Quit:
+      App::Quit();
       return true;
     case Kind::Button:
       SetButton(r.button, r.down);
@@ -334,6 +389,22 @@ void Input::Reset() {
   int hook = s.hook;
   s = State{};
   s.hook = hook;
+}
+
+bool Input::GetPadButton(PadButton b) { return int(b) >= 0 && int(b) < PAD_BUTTONS && S().padHeld[int(b)]; }
+bool Input::GetPadButtonDown(PadButton b) { return int(b) >= 0 && int(b) < PAD_BUTTONS && S().padDown[int(b)]; }
+bool Input::GetPadButtonUp(PadButton b) { return int(b) >= 0 && int(b) < PAD_BUTTONS && S().padUp[int(b)]; }
+InputDevice Input::LastDevice() { return S().last; }
+void Input::SetRecorder(std::function<void(const InputEvent&)> recorder) { S().recorder = std::move(recorder); }
+void Input::SetDesktopInput(bool on) { S().desktopInput = on; }
+void Input::Inject(const InputEvent& e) { Push(e); }
+void Input::CaptureNextKey(std::function<void(SDL_Keycode)> taken) { S().capture = std::move(taken); }
+bool Input::CapturingKey() { return bool(S().capture); }
+void Input::InjectPad(PadButton b, bool down) {
+  Raw r = Make(Kind::Pad, From::Injected, -1);
+  r.button = int(b);
+  r.down = down;
+  Push(std::move(r));
 }
 
 int Input::TouchCount() { return int(S().touches.size()); }

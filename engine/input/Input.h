@@ -1,6 +1,7 @@
 #pragma once
 #include <SDL2/SDL.h>
 
+#include <functional>
 #include <string>
 
 #include "engine/core/Math.h"
@@ -8,6 +9,36 @@
 namespace engine {
 
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
+
+// The buttons of a gamepad as SDL's game controller API names them, then its sticks and
+// triggers read as buttons: a stick pushed past half way in a direction, a trigger pulled past
+// half way.
+enum class PadButton {
+  A, B, X, Y, Back, Guide, Start, LeftStick, RightStick, LeftShoulder, RightShoulder,
+  DpadUp, DpadDown, DpadLeft, DpadRight,
+  StickLeft, StickRight, StickUp, StickDown, LeftTrigger, RightTrigger,
+  Count
+};
+
+// What the player touched last: the prompts on screen follow it.
+enum class InputDevice { Pointer, Keyboard, Gamepad };
+
+// One input as it arrives from the desktop (or a script): what a recording keeps, frame by frame,
+// and a replay hands back.
+struct InputEvent {
+  enum class Kind { Down, Move, Up, CancelAll, Key, Button, Wheel, Text, Resized, Pad, Quit };
+  // Where a touch comes from: the mouse, an SDL finger, or an injected finger.
+  enum class From { Mouse, Finger, Injected };
+  Kind kind = Kind::Move;
+  From from = From::Mouse;
+  long long source = 0;  // the finger, or the pad's instance id
+  Vec2 pos;              // touches: output pixels; Resized: the new output size
+  SDL_Keycode key = 0;
+  bool down = false;
+  int button = 0;        // mouse button 1 right, 2 middle; Pad: the PadButton
+  float wheel = 0;
+  std::string text;
+};
 
 // Screen positions are pixels of the output, origin bottom-left, y up (as cameras convert them).
 struct Touch {
@@ -42,6 +73,24 @@ class Input {
   // The output size changed this frame (window resized or moved to another display).
   static bool ScreenResized();
 
+  // Gamepads: any pad's button (sticks and triggers as buttons too).
+  static bool GetPadButton(PadButton b);
+  static bool GetPadButtonDown(PadButton b);
+  static bool GetPadButtonUp(PadButton b);
+  static InputDevice LastDevice();
+
+  // Desktop events as they are polled, before they apply (a session's recording).
+  static void SetRecorder(std::function<void(const InputEvent&)> recorder);
+  // While off, the desktop's own inputs are dropped (a replay feeds its own); closing the window
+  // still quits.
+  static void SetDesktopInput(bool on);
+  // Queues an event for the next input step, as if it had just been polled.
+  static void Inject(const InputEvent& e);
+  // The next key pressed goes to `taken` instead of the game (choosing a key in the settings);
+  // its release is not seen either. Null cancels.
+  static void CaptureNextKey(std::function<void(SDL_Keycode)> taken);
+  static bool CapturingKey();
+
   // Injection for headless scripts and tests: the same path as real events, applied at the next
   // input step. The pointer is the mouse, i.e. one finger with the left button.
   static void InjectPointerDown(Vec2 pos);
@@ -52,6 +101,7 @@ class Input {
   static void InjectFingerMove(long long finger, Vec2 pos);
   static void InjectFingerUp(long long finger, Vec2 pos);
   static void InjectKey(SDL_Keycode key, bool down);
+  static void InjectPad(PadButton b, bool down);
   static void InjectWheel(float steps);
   static void InjectText(const std::string& utf8);
 

@@ -234,6 +234,17 @@ HttpResult HttpDetail::Perform(const HttpRequest& req) {
   return r;
 }
 
+namespace {
+std::function<void(const std::string&, const HttpRequest&)>& Recorder() {
+  static std::function<void(const std::string&, const HttpRequest&)> r;
+  return r;
+}
+bool& Offline() {
+  static bool offline = false;
+  return offline;
+}
+}  // namespace
+
 void HttpDetail::Complete(const std::shared_ptr<HttpRequest>& req, HttpResult r) {
   std::erase(P().pending, req);
   if (req->cancelled_.load() || req->done_) return;
@@ -242,6 +253,7 @@ void HttpDetail::Complete(const std::shared_ptr<HttpRequest>& req, HttpResult r)
   req->status_ = r.status;
   req->body_ = std::move(r.body);
   req->done_ = true;
+  if (Recorder()) Recorder()(Http::ReplayKey(*req), *req);
   if (req->error_ != HttpError::None && req->options_.LogFailures) {
     if (req->options_.LogBodyOnFailure && !req->body_.empty())
       Log::Warning("http %s %s failed: %s; reply: %s", req->method_, req->origin_.c_str(),
@@ -307,6 +319,7 @@ std::shared_ptr<HttpRequest> HttpDetail::Start(std::shared_ptr<HttpRequest> req)
         refused.errorText = "a header line holds a line break";
       }
   }
+  if (Offline()) return req;  // a replay answers it
   if (refused.error != HttpError::None) {
     // Delivered like any other completion: on the main thread, never inside Get or Post.
     MainQueue::Post([req, refused] { HttpDetail::Complete(req, refused); });
@@ -320,6 +333,29 @@ std::shared_ptr<HttpRequest> HttpDetail::Start(std::shared_ptr<HttpRequest> req)
   }
   pool.wake.notify_one();
   return req;
+}
+
+std::string Http::ReplayKey(const HttpRequest& r) {
+  const std::string& path = r.secret_;
+  size_t end = path.find_first_of("/?", path.empty() ? 0 : 1);
+  return std::string(r.method_) + " " + r.origin_ + " " + path.substr(0, end);
+}
+
+void Http::SetRecorder(std::function<void(const std::string&, const HttpRequest&)> recorder) {
+  Recorder() = std::move(recorder);
+}
+
+void Http::SetOffline(bool offline) { Offline() = offline; }
+
+bool Http::Deliver(const std::string& key, HttpError error, int status, std::string errorText, std::string body) {
+  for (auto& req : P().pending) {
+    if (req->done_ || req->cancelled_.load() || ReplayKey(*req) != key) continue;
+    HttpResult r{error, std::move(errorText), status, std::move(body)};
+    auto keep = req;
+    HttpDetail::Complete(keep, std::move(r));
+    return true;
+  }
+  return false;
 }
 
 std::string Http::PercentEncode(std::string_view text) {

@@ -81,6 +81,17 @@ class Http {
   static void CancelAll();
   // Requests started whose completion has not been delivered yet (main thread).
   static int InFlight();
+
+  // Recording and replaying a session. A request's replay key is its method, its origin and the
+  // first part of its path ("GET http://host:8642 /lb"): what a replay matches replies by, and
+  // nothing secret (the codes and ids further along stay out).
+  static std::string ReplayKey(const HttpRequest& request);
+  // Every completion, as it is delivered on the main thread.
+  static void SetRecorder(std::function<void(const std::string& key, const HttpRequest& done)> recorder);
+  // Offline, nothing is sent: requests wait until Deliver answers them.
+  static void SetOffline(bool offline);
+  // Completes the oldest waiting request of that key with a recorded reply; false when none waits.
+  static bool Deliver(const std::string& key, HttpError error, int status, std::string errorText, std::string body);
   // Cancels everything and joins the workers; Get starts them again when needed.
   static void Shutdown();
   static int WorkerCount();

@@ -1,11 +1,15 @@
 #include "Clock.h"
 
+#include <cmath>
 #include <ctime>
 
 namespace engine {
 namespace {
 std::optional<std::int64_t> gFixedLocal;  // seconds since 1970, as a plain local date-time
 int gOffset = 0;
+std::function<double()> gElapsed;  // a session's running time; the fixed time is its start
+
+std::int64_t FixedNow() { return *gFixedLocal + (gElapsed ? std::int64_t(std::floor(gElapsed())) : 0); }
 
 bool IsLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 int DaysInMonth(int y, int m) {
@@ -54,7 +58,7 @@ DateTime DateTime::FromSecondsSince1970(std::int64_t s) {
 }
 
 DateTime Clock::LocalNow() {
-  if (gFixedLocal) return DateTime::FromSecondsSince1970(*gFixedLocal);
+  if (gFixedLocal) return DateTime::FromSecondsSince1970(FixedNow());
   std::time_t now = std::time(nullptr);
   std::tm t{};
   localtime_r(&now, &t);
@@ -62,7 +66,7 @@ DateTime Clock::LocalNow() {
 }
 
 DateTime Clock::UtcNow() {
-  if (gFixedLocal) return DateTime::FromSecondsSince1970(*gFixedLocal - gOffset);
+  if (gFixedLocal) return DateTime::FromSecondsSince1970(FixedNow() - gOffset);
   std::time_t now = std::time(nullptr);
   std::tm t{};
   gmtime_r(&now, &t);
@@ -72,6 +76,7 @@ DateTime Clock::UtcNow() {
 void Clock::SetForTests(const DateTime& local, int utcOffsetSeconds) {
   gFixedLocal = local.SecondsSince1970();
   gOffset = utcOffsetSeconds;
+  gElapsed = nullptr;
 }
 
 void Clock::AdvanceForTests(std::int64_t seconds) {
@@ -81,6 +86,13 @@ void Clock::AdvanceForTests(std::int64_t seconds) {
 void Clock::UseSystemClock() {
   gFixedLocal.reset();
   gOffset = 0;
+  gElapsed = nullptr;
+}
+
+void Clock::FollowSession(std::int64_t startLocal, int utcOffsetSeconds, std::function<double()> elapsed) {
+  gFixedLocal = startLocal;
+  gOffset = utcOffsetSeconds;
+  gElapsed = std::move(elapsed);
 }
 
 }  // namespace engine

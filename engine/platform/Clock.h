@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 namespace engine {
@@ -22,6 +23,9 @@ class Clock {
   static void SetForTests(const DateTime& local, int utcOffsetSeconds = 0);
   static void AdvanceForTests(std::int64_t seconds);
   static void UseSystemClock();
+  // A recorded session's clock: local time is `startLocal` plus the whole seconds `elapsed` gives
+  // (the session's own running time), so its recording and its replay read the same dates.
+  static void FollowSession(std::int64_t startLocal, int utcOffsetSeconds, std::function<double()> elapsed);
 };
 
 }  // namespace engine

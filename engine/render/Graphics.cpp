@@ -24,7 +24,7 @@ struct State {
   bool headless = false;
   bool software = false;  // SDL's software renderer, headless or in a window
   bool ownsVideo = false;
-  int width = 0, height = 0;  // output size, kept current by window events
+  int width = 0, height = 0;  // output size, taken once a frame (LatchSize)
   // A clear not drawn yet: the first thing drawn may cover the whole screen and make it moot.
   bool clearPending = false;
   SDL_Color clearColor{};
@@ -50,6 +50,8 @@ struct State {
   int offscreenW = 0, offscreenH = 0;
   bool offscreenActive = false;
   bool warnedNoTargets = false;
+  int forcedW = 0, forcedH = 0;   // a replay's recorded size
+  WindowPlacement windowed;       // the window's size and place as a window, kept while fullscreen
 };
 State& S() {
   static State s;
@@ -272,15 +274,6 @@ void RefreshSize() {
   if (s.renderer) SDL_GetRendererOutputSize(s.renderer, &s.width, &s.height);
 }
 
-// The output size changes only with the window: asking SDL at every call costs more than the
-// callers' own work.
-int WatchWindowSize(void*, SDL_Event* e) {
-  if (e->type == SDL_WINDOWEVENT &&
-      (e->window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e->window.event == SDL_WINDOWEVENT_RESIZED))
-    RefreshSize();
-  return 0;
-}
-
 void AfterRendererCreated() {
   State& s = S();
   SDL_SetRenderDrawBlendMode(s.renderer, SDL_BLENDMODE_BLEND);
@@ -293,6 +286,53 @@ void AfterRendererCreated() {
 }  // namespace
 
 bool Graphics::InitWindow(int width, int height, const char* title) {
+  WindowPlacement p;
+  p.width = width;
+  p.height = height;
+  return InitWindow(p, title);
+}
+
+namespace {
+
+// The size and place a window can have on this desktop: within the usable area of the display
+// it opens on, with the same shape.
+WindowPlacement Fit(WindowPlacement p) {
+  const int displays = SDL_GetNumVideoDisplays();
+  int display = 0;
+  bool onScreen = false;
+  if (p.placed)
+    for (int i = 0; i < displays; ++i) {
+      SDL_Rect b{};
+      SDL_GetDisplayBounds(i, &b);
+      const SDL_Point centre{p.x + p.width / 2, p.y + p.height / 2};
+      if (SDL_PointInRect(&centre, &b)) {
+        display = i;
+        onScreen = true;
+        break;
+      }
+    }
+  if (!onScreen) p.placed = false;
+  SDL_Rect usable{};
+  if (displays > 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    // Room for the window's frame and title bar.
+    const double room = 0.92;
+    const double scale = std::min({1.0, room * usable.w / p.width, room * usable.h / p.height});
+    if (scale < 1.0) {
+      p.width = std::max(64, int(p.width * scale));
+      p.height = std::max(64, int(p.height * scale));
+      Log::Info("the window is larger than the screen; it opens at %dx%d", p.width, p.height);
+    }
+    if (p.placed) {
+      p.x = std::clamp(p.x, usable.x, std::max(usable.x, usable.x + usable.w - p.width));
+      p.y = std::clamp(p.y, usable.y, std::max(usable.y, usable.y + usable.h - p.height));
+    }
+  }
+  return p;
+}
+
+}  // namespace
+
+bool Graphics::InitWindow(const WindowPlacement& wanted, const char* title) {
   Shutdown();
   State& s = S();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
@@ -304,8 +344,13 @@ bool Graphics::InitWindow(int width, int height, const char* title) {
   // A touch is already reported as a touch; the mouse is turned into a touch by Input itself.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-  s.window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN);
+  // The launcher entry and the icon theme know the program by this name.
+  SDL_SetHint(SDL_HINT_APP_NAME, "polestrike");
+  const WindowPlacement p = Fit(wanted);
+  const int x = p.placed ? p.x : int(SDL_WINDOWPOS_CENTERED), y = p.placed ? p.y : int(SDL_WINDOWPOS_CENTERED);
+  s.window = SDL_CreateWindow(title, x, y, p.width, p.height,
+                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_SHOWN |
+                                  (p.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0));
   if (!s.window) {
     Log::Error("cannot open a window: %s", SDL_GetError());
     Shutdown();
@@ -321,12 +366,14 @@ bool Graphics::InitWindow(int width, int height, const char* title) {
     Shutdown();
     return false;
   }
+  s.windowed = p;
+  s.windowed.fullscreen = false;
+  LatchSize();
   SDL_RendererInfo info{};
   SDL_GetRendererInfo(s.renderer, &info);
   s.headless = false;
   s.software = (info.flags & SDL_RENDERER_SOFTWARE) != 0 || std::strcmp(info.name, "software") == 0;
   AfterRendererCreated();
-  SDL_AddEventWatch(WatchWindowSize, nullptr);
   Log::Info("renderer: %s, %dx%d pixels", info.name, Width(), Height());
   return true;
 }
@@ -349,6 +396,7 @@ bool Graphics::InitSoftware(int width, int height) {
   s.headless = true;
   s.software = true;
   AfterRendererCreated();
+  LatchSize();
   return true;
 }
 
@@ -366,7 +414,6 @@ void Graphics::Shutdown() {
   // Textures still held elsewhere belong to the old renderer: their deleters must not free them.
   s.generation = std::make_shared<int>(*s.generation + 1);
   s.layers.Clear();
-  if (s.window) SDL_DelEventWatch(WatchWindowSize, nullptr);
   if (s.renderer) SDL_DestroyRenderer(s.renderer);
   if (s.window) SDL_DestroyWindow(s.window);
   if (s.surface) SDL_FreeSurface(s.surface);
@@ -374,6 +421,7 @@ void Graphics::Shutdown() {
   s.window = nullptr;
   s.surface = nullptr;
   s.clips.clear();
+  s.width = s.height = s.forcedW = s.forcedH = 0;
   if (s.ownsVideo) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
   s.ownsVideo = false;
   s.headless = false;
@@ -391,6 +439,75 @@ SDL_Surface* Graphics::Surface() { return S().surface; }
 int Graphics::Width() { return S().width; }
 int Graphics::Height() { return S().height; }
 bool Graphics::IsSoftware() { return S().software; }
+
+void Graphics::LatchSize() {
+  State& s = S();
+  if (!s.renderer) {
+    s.width = s.height = 0;
+    return;
+  }
+  if (s.forcedW > 0) {
+    s.width = s.forcedW;
+    s.height = s.forcedH;
+    return;
+  }
+  SDL_GetRendererOutputSize(s.renderer, &s.width, &s.height);
+  if (s.window && !IsFullscreen()) {
+    WindowPlacement& w = s.windowed;
+    SDL_GetWindowSize(s.window, &w.width, &w.height);
+    SDL_GetWindowPosition(s.window, &w.x, &w.y);
+    w.placed = true;
+  }
+}
+
+void Graphics::ForceSize(int width, int height) {
+  State& s = S();
+  if (!s.renderer) return;
+  s.forcedW = std::max(0, width);
+  s.forcedH = std::max(0, height);
+  if (s.headless) {
+    // The surface is as large as the replay needs; the recorded size is its top-left corner.
+    if (s.forcedW > 0) {
+      SDL_Rect v{0, 0, s.forcedW, s.forcedH};
+      SDL_RenderSetViewport(s.renderer, &v);
+    } else {
+      SDL_RenderSetViewport(s.renderer, nullptr);
+    }
+  } else {
+    SDL_RenderSetLogicalSize(s.renderer, s.forcedW, s.forcedH);
+  }
+  LatchSize();
+}
+
+WindowPlacement Graphics::Placement() {
+  State& s = S();
+  WindowPlacement p = s.windowed;
+  p.fullscreen = IsFullscreen();
+  return p;
+}
+
+void Graphics::SetFullscreen(bool on) {
+  State& s = S();
+  if (!s.window || on == IsFullscreen()) return;
+  if (on) LatchSize();  // the window's size and place as a window, kept for later
+  if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+    Log::Warning("cannot %s fullscreen: %s", on ? "go" : "leave", SDL_GetError());
+}
+
+bool Graphics::IsFullscreen() {
+  State& s = S();
+  return s.window && (SDL_GetWindowFlags(s.window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_FULLSCREEN_DESKTOP)) != 0;
+}
+
+void Graphics::SetWindowIcon(const std::string& pngPath) {
+  State& s = S();
+  if (!s.window) return;
+  InitImage();
+  if (SDL_Surface* icon = IMG_Load(pngPath.c_str())) {
+    SDL_SetWindowIcon(s.window, icon);
+    SDL_FreeSurface(icon);
+  }
+}
 
 TexturePtr Graphics::CreateTexture(SDL_Surface* surface) {
   State& s = S();
@@ -595,12 +712,26 @@ SDL_Surface* Graphics::Capture(bool drawFirst) {
   if (drawFirst && s.beforeCapture) s.beforeCapture();
   FlushClear(s);
   int w = Width(), h = Height();
-  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+  // A window scaled for a replay holds the picture at its own pixel size: read that, then bring it
+  // to the recorded size.
+  SDL_Rect port{};
+  SDL_RenderGetViewport(s.renderer, &port);
+  float sx = 1, sy = 1;
+  SDL_RenderGetScale(s.renderer, &sx, &sy);
+  const int rw = s.window && s.forcedW > 0 ? int(std::lround(port.w * sx)) : w;
+  const int rh = s.window && s.forcedW > 0 ? int(std::lround(port.h * sy)) : h;
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, rw, rh, 24, SDL_PIXELFORMAT_RGB24);
   if (!out) return nullptr;
   if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB24, out->pixels, out->pitch) != 0) {
     Log::Error("cannot read the screen: %s", SDL_GetError());
     SDL_FreeSurface(out);
     return nullptr;
+  }
+  if (rw != w || rh != h) {
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, w, h, 24, SDL_PIXELFORMAT_RGB24);
+    if (scaled) SDL_BlitScaled(out, nullptr, scaled, nullptr);
+    SDL_FreeSurface(out);
+    out = scaled;
   }
   return out;
 }

@@ -17,11 +17,34 @@ struct Vertex2D {
 
 using TexturePtr = std::shared_ptr<SDL_Texture>;
 
+// Where a window opens: its size in the desktop's units, its place when one is known, and whether
+// it fills the screen.
+struct WindowPlacement {
+  int x = 0, y = 0, width = 540, height = 960;
+  bool placed = false;  // x, y are known (a window left there before)
+  bool fullscreen = false;
+};
+
 // The drawing surface: an SDL2 window on the GPU renderer, or (headless) SDL's software renderer
 // drawing into a surface. Everything that draws goes through these calls.
 class Graphics {
  public:
   static bool InitWindow(int width, int height, const char* title);  // resizable, high-DPI, vsync
+  // The same, as it was left: a window larger than the display it opens on shrinks to fit (the
+  // same shape), one whose place is on no display any more opens in the middle.
+  static bool InitWindow(const WindowPlacement& placement, const char* title);
+  // The window's own size and place (as a window, also while fullscreen) and fullscreen state.
+  static WindowPlacement Placement();
+  // Fills the screen (the desktop's resolution, no mode change) or goes back to a window.
+  static void SetFullscreen(bool on);
+  static bool IsFullscreen();
+  static void SetWindowIcon(const std::string& pngPath);
+  // Once a frame before anything reads it, the output size is taken for the whole frame, so a
+  // window resized halfway through a frame does not change the size under the frame's feet.
+  static void LatchSize();
+  // A replay draws at the recorded size whatever the real output is: headless on a surface as
+  // large as the largest recorded size, in a window scaled to fit. 0 x 0 ends it.
+  static void ForceSize(int width, int height);
   static bool InitSoftware(int width, int height);                     // headless
   static void Shutdown();
   static bool IsReady();

@@ -38,7 +38,7 @@ struct State {
   std::vector<WorldEntry> sorted;
   std::vector<Camera*> cameras;
   std::vector<ScreenEntry> screen;
-  int renderHook = 0, presentHook = 0;
+  int renderHook = 0, presentHook = 0, latchHook = 0;
   bool everyFrame = true;
   bool drawnThisFrame = false;
 };
@@ -157,6 +157,9 @@ void RegisterRenderSystem() {
   // Safe to call again (after a reset of the app): the hooks are replaced, never doubled.
   if (s.renderHook) App::RemoveHook(s.renderHook);
   if (s.presentHook) App::RemoveHook(s.presentHook);
+  if (s.latchHook) App::RemoveHook(s.latchHook);
+  // Before the input step: the whole frame sees one output size.
+  s.latchHook = App::AddHook(FramePhase::Input, -10, [] { Graphics::LatchSize(); });
   s.renderHook = App::AddHook(FramePhase::Render, 0, [] {
     if (S().everyFrame) RenderSystem::RenderFrame();
   });

@@ -4,12 +4,14 @@
 
 #include "engine/core/Node.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputMap.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/PointerEvents.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/UiTree.h"
 
@@ -293,7 +295,12 @@ void EventSystem::Process() {
     }
   }
   if (float w = Input::MouseWheel(); w != 0) Scroll(Input::MousePosition(), w);
-  if (Input::GetKeyDown(SDLK_ESCAPE) || Input::GetKeyDown(SDLK_AC_BACK)) UiNavigation::Back();
+  // While a key is being chosen (the keys come to the chooser), the pad's back gives up choosing.
+  if (InputMap::JustPressed("ui_back")) {
+    if (Input::CapturingKey()) Input::CaptureNextKey(nullptr);
+    else UiNavigation::Back();
+  }
+  UiFocus::Process();
 }
 
 void EventSystem::SetEnabled(bool on) { S().enabled = on; }

@@ -185,6 +185,30 @@ void ScrollView::OnDrag(const PointerEvent& e) {
 
 void ScrollView::OnEndDrag(const PointerEvent&) { dragging_ = false; }
 
+void ScrollView::ScrollIntoView(Node* node) {
+  RectTransform* v = View();
+  auto* rt = RectTransform::Of(node);
+  if (!content || !v || !rt) return;
+  const Rect r = rt->GetRect();
+  const Affine m = UiWorldMatrix(v->GetNode()).Inverse() * UiWorldMatrix(node);
+  const Vec2 a = m.Apply({r.x, r.y}), b = m.Apply({r.x + r.w, r.y + r.h});
+  const Vec2 lo{std::min(a.x, b.x), std::min(a.y, b.y)}, hi{std::max(a.x, b.x), std::max(a.y, b.y)};
+  const Bounds view = ViewBounds();
+  Vec2 delta{};
+  if (vertical) {
+    if (hi.y > view.max.y) delta.y = view.max.y - hi.y;
+    else if (lo.y < view.min.y) delta.y = view.min.y - lo.y;
+  }
+  if (horizontal) {
+    if (hi.x > view.max.x) delta.x = view.max.x - hi.x;
+    else if (lo.x < view.min.x) delta.x = view.min.x - lo.x;
+  }
+  if (movementType != Movement::Unrestricted) delta = delta + Offset(delta);
+  MoveContent(delta);
+  velocity_ = {};
+  SyncScrollbars();
+}
+
 void ScrollView::OnScroll(const PointerEvent& e) {
   if (!content) return;
   Vec2 delta{};

@@ -37,6 +37,8 @@ class ScrollView : public Component, public PointerHandler {
   float GetHorizontalNormalizedPosition();
   void SetHorizontalNormalizedPosition(float v);
   void StopMovement() { velocity_ = {}; }
+  // Moves the content the least that brings `node` (a node inside it) wholly into view.
+  void ScrollIntoView(Node* node);
   Vec2 Velocity() const { return velocity_; }
   bool IsDragging() const { return dragging_; }
 

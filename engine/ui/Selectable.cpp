@@ -68,6 +68,7 @@ void Selectable::Fields(FieldVisitor& f) {
   f("interactable", interactable);
   f("targetGraphic", targetGraphic);
   f("tintChildren", tintChildren);
+  f("navigable", navigable);
   f("normalColor", normalColor);
   f("pressedColor", pressedColor);
   f("disabledColor", disabledColor);

@@ -18,6 +18,7 @@ class Selectable : public Component, public PointerHandler {
   bool interactable = true;
   Graphic* targetGraphic = nullptr;  // tinted; the graphic on the same node when empty
   bool tintChildren = true;          // the labels and icons below dim with it
+  bool navigable = true;             // the gamepad's and the keyboard's focus may land on it
   Color normalColor = Color::White();
   Color pressedColor{0.78f, 0.78f, 0.78f, 1};
   Color disabledColor{0.6f, 0.6f, 0.6f, 0.5f};

@@ -16,6 +16,8 @@
 #include "engine/ui/UiAction.h"
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/UiShine.h"
+#include "engine/ui/InputPrompt.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/View.h"
 
 namespace engine {
@@ -44,6 +46,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<GridLayoutGroup>("GridLayoutGroup");
   ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter");
   ComponentRegistry::Register<UiShine>("UiShine");
+  ComponentRegistry::Register<InputPrompt>("InputPrompt");
 }
 
 void RegisterUiSystem() {
@@ -56,6 +59,7 @@ void RegisterUiSystem() {
     EventSystem::Reset();
     UiNavigation::Reset();
     UiEvents::Reset();
+    UiFocus::Reset();
   });
 }
 

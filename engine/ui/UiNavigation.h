@@ -56,7 +56,11 @@ class UiEvents {
 class UiRoot : public Component {
  public:
   std::string backEvent = "Quit";
-  void Fields(FieldVisitor& f) override { f("backEvent", backEvent); }
+  Node* firstSelected = nullptr;  // where a gamepad's or the keyboard's focus starts on this screen
+  void Fields(FieldVisitor& f) override {
+    f("backEvent", backEvent);
+    f("firstSelected", firstSelected);
+  }
   void OnEnable() override;
   void OnDisable() override;
   static UiRoot* Current();

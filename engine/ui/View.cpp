@@ -29,6 +29,7 @@ void View::Fields(FieldVisitor& f) {
   f("closeOnBack", closeOnBack);
   f("startHidden", startHidden);
   f("showOnStart", showOnStart);
+  f("firstSelected", firstSelected);
 }
 
 CanvasGroup* View::Group() {

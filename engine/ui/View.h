@@ -25,6 +25,7 @@ class View : public Component {
   bool closeOnBack = true;    // the back action may hide it
   bool startHidden = false;   // hidden at once when the scene starts
   bool showOnStart = false;   // shown, animated and notified, when the scene starts
+  Node* firstSelected = nullptr;  // where a gamepad's or the keyboard's focus starts in this view
 
   void Fields(FieldVisitor& f) override;
   void Awake() override;

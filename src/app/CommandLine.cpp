@@ -172,10 +172,6 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     error = "--bot needs --headless";
     return std::nullopt;
   }
-  if (!c.headless && (!c.script.empty() || c.frames >= 0 || !c.screenshots.empty())) {
-    error = "--script, --frames and --screenshot need --headless";
-    return std::nullopt;
-  }
   if (c.demo && (!c.mode.empty() || c.bot)) {
     error = "--demo shows the engine demo scene; it takes neither --mode nor --bot";
     return std::nullopt;

@@ -6,6 +6,12 @@
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <random>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "AppVersion.h"
 
 #include "engine/assets/AssetLoader.h"
 #include "engine/audio/SoundManager.h"
@@ -15,8 +21,11 @@
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
+#include "engine/input/Gamepads.h"
 #include "engine/input/Input.h"
+#include "engine/core/Time.h"
 #include "engine/net/Http.h"
+#include "engine/platform/Clock.h"
 #include "engine/physics/Physics2D.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/Animator.h"
@@ -25,13 +34,16 @@
 #include "engine/render/RenderSystem.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/UiModule.h"
 #include "src/app/Bot.h"
 #include "src/app/GameDump.h"
 #include "src/app/Menus.h"
 #include "src/app/Runner.h"
 #include "src/app/ScreenDump.h"
+#include "src/app/Replay.h"
 #include "src/app/UiDriver.h"
+#include "src/app/WindowMemory.h"
 #include "src/core/CoreTypes.h"
 #include "src/core/GameControl.h"
 #include "src/core/GameData.h"
@@ -218,10 +230,78 @@ void Program::StartRunDirectly(const std::string& mode) {
   engine::SceneManager::LoadScene(GAME_SCENE);
 }
 
-int Program::Run(const CommandLine& cl) {
+namespace {
+
+std::string ReadWhole(const fs::path& p, bool& found) {
+  std::ifstream in(p, std::ios::binary);
+  found = bool(in);
+  std::stringstream ss;
+  ss << in.rdbuf();
+  return ss.str();
+}
+
+// A replay plays in a folder of its own: the player's save is never touched.
+struct ReplayFolder {
+  fs::path path;
+  ~ReplayFolder() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+};
+
+// F11 switches the window between fullscreen and a window, wherever the game is.
+void AddFullscreenKey() {
+  engine::App::AddHook(engine::FramePhase::Input, 50, [] {
+    if (engine::Input::GetKeyDown(SDLK_F11)) engine::Graphics::SetFullscreen(!engine::Graphics::IsFullscreen());
+  });
+}
+
+}  // namespace
+
+int Program::Run(const CommandLine& given) {
+  CommandLine cl = given;
+  std::optional<ReplayPlayer> replay;
+  ReplayFolder replayFolder;
+  if (!cl.replay.empty()) {
+    replay.emplace();
+    std::string error;
+    if (!replay->Load(cl.replay, APP_VERSION, error)) {
+      std::fprintf(stderr, "polestrike: %s\n", error.c_str());
+      return 2;
+    }
+    const ReplayHeader& h = replay->Header();
+    cl.seed = h.seed;
+    cl.width = h.width;
+    cl.height = h.height;
+    cl.ads = h.ads;
+    cl.mode = h.mode;
+    std::error_code ec;
+    replayFolder.path = fs::temp_directory_path(ec) / ("polestrike-replay-" + std::to_string(::getpid()));
+    fs::remove_all(replayFolder.path, ec);
+    fs::create_directories(replayFolder.path, ec);
+    if (ec) return Fail("cannot make a folder for the replay: " + ec.message());
+    if (h.hadSave) std::ofstream(replayFolder.path / "save.sav", std::ios::binary) << h.save;
+    cl.dataDir = replayFolder.path.string();
+    engine::Clock::FollowSession(h.clockLocal, h.clockOffset, [] { return engine::Time::RealtimeSinceStartup; });
+    // Replies come from the recording; nothing goes out (no score is sent twice).
+    engine::Http::SetOffline(true);
+    engine::Input::SetDesktopInput(false);
+    engine::Platform::SetOpenerForTests([](const std::string& url) {
+      engine::Log::Info("replay: the player opened %s", url.c_str());
+      return true;
+    });
+  }
+  const bool recorded = !cl.headless && !replay;
+  // A window session gets a seed of its own, which its recording keeps.
+  if (recorded && !cl.seed) cl.seed = (std::uint64_t(std::random_device{}()) << 32) ^ std::uint64_t(std::time(nullptr));
   if (cl.seed) engine::Random::Seed(*cl.seed);
   std::optional<Script> script = LoadScript(cl);
   if (!script) return 2;
+  if (!cl.headless)
+    if (std::string problem = HeadlessRunner::WindowProblem(*script); !problem.empty()) {
+      std::fprintf(stderr, "polestrike: %s: %s\n", cl.script.c_str(), problem.c_str());
+      return 2;
+    }
   try {
     SetDataDir(cl.dataDir);
   } catch (const std::exception& e) {
@@ -230,12 +310,22 @@ int Program::Run(const CommandLine& cl) {
   RegisterTypes();
   // The advert service: the house adverts in a window, none in a headless run unless asked for.
   std::string adsError;
-  SDKManager::UseAds(cl.ads.empty() ? AdChoice{cl.headless ? AdChoice::Kind::None : AdChoice::Kind::House}
-                                    : *AdChoice::Parse(cl.ads, adsError));
+  const std::string ads = !cl.ads.empty() ? cl.ads : cl.headless ? "none" : "house";
+  SDKManager::UseAds(*AdChoice::Parse(ads, adsError));
   const std::string assets = cl.assetsDir.empty() ? DefaultAssetsDir() : cl.assetsDir;
+  engine::UiFocus::SetLook("focus_frame", "pad_a", "key_cap");
 
+  std::string dataDir;
+  try {
+    dataDir = engine::Platform::DataDir();
+  } catch (const std::exception& e) {
+    return Fail(e.what());
+  }
   if (cl.headless) {
-    if (!engine::Graphics::InitSoftware(cl.width, cl.height)) return Fail("no software drawing surface");
+    // A replay's surface holds the largest size it had; the recorded size is drawn in its corner.
+    const int w = replay ? replay->MaxWidth() : cl.width, h = replay ? replay->MaxHeight() : cl.height;
+    if (!engine::Graphics::InitSoftware(w, h)) return Fail("no software drawing surface");
+    if (replay) engine::Graphics::ForceSize(cl.width, cl.height);
     engine::SoundManager::UseSilentBackend();
     // Drawing in software costs milliseconds a frame: only the frames that are captured are drawn
     // (the script's screenshots, and the picture of the field the run end keeps).
@@ -243,24 +333,65 @@ int Program::Run(const CommandLine& cl) {
     engine::Graphics::SetBeforeCapture([] { engine::RenderSystem::RenderFrame(); });
     // No desktop to hand links to (a headless run is a test's, a bench's or a bot's): the run says
     // which one a player would have opened.
-    engine::Platform::SetOpenerForTests([](const std::string& url) {
-      engine::Log::Info("headless: would open the link %s", url.c_str());
-      return true;
-    });
+    if (!replay)
+      engine::Platform::SetOpenerForTests([](const std::string& url) {
+        engine::Log::Info("headless: would open the link %s", url.c_str());
+        return true;
+      });
   } else {
-    if (!engine::Graphics::InitWindow(cl.width, cl.height, "polestrike")) return Fail("no window could be opened");
+    engine::WindowPlacement placement = replay ? engine::WindowPlacement{} : WindowMemory::Load(dataDir);
+    if (replay || cl.sizeGiven) {
+      placement.width = cl.width;
+      placement.height = cl.height;
+    }
+    if (cl.fullscreen) placement.fullscreen = *cl.fullscreen;
+    if (replay) placement.fullscreen = false;
+    if (!engine::Graphics::InitWindow(placement, "polestrike")) return Fail("no window could be opened");
+    engine::Graphics::SetWindowIcon((fs::path(assets) / "icons/polestrike-64.png").string());
+    // A replay draws at the recorded size, scaled into whatever window it got.
+    if (replay && (engine::Graphics::Width() != cl.width || engine::Graphics::Height() != cl.height))
+      engine::Graphics::ForceSize(cl.width, cl.height);
     // The sound manager says once why there is no sound; the game then runs silent.
     if (!engine::SoundManager::InitDevice()) engine::SoundManager::UseSilentBackend();
+    engine::Gamepads::Init();
+    if (!replay) AddFullscreenKey();
+  }
+
+  // Every window session is recorded: the last one stays in the data folder (and the one before).
+  std::optional<ReplayRecorder> recorder;
+  if (recorded) {
+    ReplayHeader h;
+    h.version = APP_VERSION;
+    h.seed = *cl.seed;
+    h.width = engine::Graphics::Width();
+    h.height = engine::Graphics::Height();
+    h.ads = ads;
+    h.mode = cl.mode;
+    h.clockLocal = engine::Clock::LocalNow().SecondsSince1970();
+    h.clockOffset = int(h.clockLocal - engine::Clock::UtcNow().SecondsSince1970());
+    h.save = ReadWhole(SaveManager::FilePath(), h.hadSave);
+    engine::Clock::FollowSession(h.clockLocal, h.clockOffset, [] { return engine::Time::RealtimeSinceStartup; });
+    fs::path file = cl.record;
+    if (file.empty()) {
+      file = fs::path(dataDir) / "last.replay";
+      std::error_code ec;
+      if (fs::exists(file, ec)) fs::rename(file, fs::path(dataDir) / "previous.replay", ec);
+    }
+    std::string error;
+    recorder.emplace();
+    if (!recorder->Open(file.string(), h, error)) {
+      if (!cl.record.empty()) return Fail(error);
+      engine::Log::Warning("%s; this session is not recorded", error.c_str());
+      recorder.reset();
+    }
   }
 
   int rc = 0;
   try {
     LoadAssets(assets);
-    if (cl.headless) {
-      GameDump::AddSections();
-      ScreenDump::AddSections();
-      HeadlessRunner::SetUiDriver(UiDriver::Make());
-    }
+    GameDump::AddSections();
+    ScreenDump::AddSections();
+    if (cl.headless) HeadlessRunner::SetUiDriver(UiDriver::Make());
     engine::SceneManager::LoadSceneNow(0);
     if (!cl.mode.empty()) StartRunDirectly(cl.mode);
     if (cl.headless) {
@@ -270,10 +401,22 @@ int Program::Run(const CommandLine& cl) {
         bot->DontDestroyOnLoad();
       }
       HeadlessRunner runner(cl, std::move(*script));
+      if (replay) runner.SetFrameSource([&](double& dt) { return replay->NextFrame(dt); });
       rc = runner.Run();
       std::cout << GameDump::Results().dump() << std::endl;
     } else {
-      engine::App::RunRealtime();
+      HeadlessRunner runner(cl, std::move(*script));
+      rc = runner.RunInWindow([&](double measured) {
+        if (replay) {
+          double dt = -1;
+          return replay->NextFrame(dt) ? dt : -1.0;
+        }
+        return recorder ? recorder->Frame(measured) : measured;
+      });
+      if (recorder) recorder->Close();
+      if (!replay) WindowMemory::Save(dataDir, engine::Graphics::Placement());
+      // The same last line as a headless run: a replay of this session ends with it too.
+      std::cout << GameDump::Results().dump() << std::endl;
     }
   } catch (const StartupError& e) {
     rc = Fail(e.what());

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <iostream>
 #include <thread>
+#include <limits>
 
 #include "engine/core/App.h"
 #include "engine/core/Scene.h"
@@ -103,41 +104,41 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
     case K::Frames: resume_ = frame_ + c.count; break;
     case K::Tap: {
       engine::Vec2 p = screen(c.x, c.y);
-      engine::Input::InjectPointerDown(p);
-      At(frame_ + 1, [p] { engine::Input::InjectPointerUp(p); });
+      PointerDown(p);
+      At(frame_ + 1, [this, p] { PointerUp(p); });
       resume_ = frame_ + 2;
       break;
     }
     case K::Press:
       pointerX_ = c.x, pointerY_ = c.y;
-      engine::Input::InjectPointerDown(screen(c.x, c.y));
+      PointerDown(screen(c.x, c.y));
       break;
     case K::Move:
       pointerX_ = c.x, pointerY_ = c.y;
-      engine::Input::InjectPointerMove(screen(c.x, c.y));
+      PointerMove(screen(c.x, c.y));
       break;
-    case K::Release: engine::Input::InjectPointerUp(screen(pointerX_, pointerY_)); break;
+    case K::Release: PointerUp(screen(pointerX_, pointerY_)); break;
     case K::Swipe: {
       float cx = float(engine::Graphics::Width()) / 2, cy = h / 2;
-      engine::Input::InjectPointerDown(screen(cx, cy));
+      PointerDown(screen(cx, cy));
       for (int i = 1; i <= 3; ++i) {
         engine::Vec2 p = screen(cx + c.x * float(i) / 3, cy + c.y * float(i) / 3);
-        At(frame_ + i, [p] { engine::Input::InjectPointerMove(p); });
+        At(frame_ + i, [this, p] { PointerMove(p); });
       }
       engine::Vec2 end = screen(cx + c.x, cy + c.y);
-      At(frame_ + 4, [end] { engine::Input::InjectPointerUp(end); });
+      At(frame_ + 4, [this, end] { PointerUp(end); });
       resume_ = frame_ + 5;
       break;
     }
     case K::Key: {
       SDL_Keycode k = KeyOf(c.text);
-      engine::Input::InjectKey(k, true);
-      At(frame_ + 1, [k] { engine::Input::InjectKey(k, false); });
+      Key(k, true);
+      At(frame_ + 1, [this, k] { Key(k, false); });
       resume_ = frame_ + 2;
       break;
     }
-    case K::KeyDown: engine::Input::InjectKey(KeyOf(c.text), true); break;
-    case K::KeyUp: engine::Input::InjectKey(KeyOf(c.text), false); break;
+    case K::KeyDown: Key(KeyOf(c.text), true); break;
+    case K::KeyUp: Key(KeyOf(c.text), false); break;
     case K::Click:
     case K::UiEvent:
     case K::Type: {
@@ -173,56 +174,147 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
   }
 }
 
-int HeadlessRunner::Run() {
-  long long total = PlannedFrames();
+bool HeadlessRunner::BeforeFrame() {
+  if (!(frame_ < total_ && !failed_ && !engine::App::QuitRequested())) return false;
+  // Inputs due now go in before the frame, so the frame's input step sees them; screenshots due
+  // "after frame N" are scheduled at N + 1 and taken once that frame has been drawn.
+  for (auto it = scheduled_.begin(); it != scheduled_.end() && it->first <= frame_;) {
+    it->second();
+    it = scheduled_.erase(it);
+  }
   // A run as long as its script is as long as its waits turned out: what an `until` or an `await`
   // did not need is not run afterwards.
   auto early = [&] {
-    if (cl_.frames < 0) total -= std::max(0LL, resume_ - frame_);
+    if (cl_.frames < 0) total_ -= std::max(0LL, resume_ - frame_);
   };
-  std::multimap<long long, std::string> shots;
-  for (auto& s : cl_.screenshots) shots.emplace(s.frame, s.file);
+  if (until_ && Driver().viewShown(until_->text)) {
+    until_ = nullptr;
+    early();
+    resume_ = frame_;
+  } else if (until_ && frame_ >= resume_) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", until_->seconds);
+    Failed(*until_, "the view \"" + until_->text + "\" did not show within " + limit + " s");
+    return false;
+  }
+  if (await_ && engine::Http::InFlight() == 0) {
+    await_ = nullptr;
+    early();
+    resume_ = frame_;
+  } else if (await_ && frame_ >= resume_) {
+    char limit[32];
+    std::snprintf(limit, sizeof limit, "%g", await_->seconds);
+    Failed(*await_, std::string("web requests still had no reply after ") + limit + " s");
+    return false;
+  } else if (await_ && !desktop_) {
+    // Replies come in real time: while waiting for them the clock keeps to it.
+    std::this_thread::sleep_for(std::chrono::microseconds(long(engine::App::HEADLESS_DELTA * 1e6)));
+  }
+  while (!until_ && !await_ && next_ < script_.commands.size() && frame_ >= resume_ && !failed_)
+    Execute(script_.commands[next_++]);
+  return !failed_;
+}
+
+void HeadlessRunner::AfterFrame() {
+  ++frame_;
+  for (auto [it, end] = shots_.equal_range(frame_); it != end; ++it) SaveScreenshot(it->second);
+}
+
+int HeadlessRunner::Run() {
+  total_ = frameSource_ && cl_.frames < 0 && script_.commands.empty() ? std::numeric_limits<long long>::max()
+                                                                      : PlannedFrames();
+  for (auto& s : cl_.screenshots) shots_.emplace(s.frame, s.file);
   // Screenshots of frame 0 show the state before any frame ran.
-  for (auto [it, end] = shots.equal_range(0); it != end; ++it) SaveScreenshot(it->second);
-  while (frame_ < total && !failed_ && !engine::App::QuitRequested()) {
-    // Inputs due now go in before the frame, so the frame's input step sees them; screenshots due
-    // "after frame N" are scheduled at N + 1 and taken once that frame has been drawn.
-    for (auto it = scheduled_.begin(); it != scheduled_.end() && it->first <= frame_;) {
-      it->second();
-      it = scheduled_.erase(it);
-    }
-    if (until_ && Driver().viewShown(until_->text)) {
-      until_ = nullptr;
-      early();
-      resume_ = frame_;
-    } else if (until_ && frame_ >= resume_) {
-      char limit[32];
-      std::snprintf(limit, sizeof limit, "%g", until_->seconds);
-      Failed(*until_, "the view \"" + until_->text + "\" did not show within " + limit + " s");
-      break;
-    }
-    if (await_ && engine::Http::InFlight() == 0) {
-      await_ = nullptr;
-      early();
-      resume_ = frame_;
-    } else if (await_ && frame_ >= resume_) {
-      char limit[32];
-      std::snprintf(limit, sizeof limit, "%g", await_->seconds);
-      Failed(*await_, std::string("web requests still had no reply after ") + limit + " s");
-      break;
-    } else if (await_) {
-      // Replies come in real time: while waiting for them the clock keeps to it.
-      std::this_thread::sleep_for(std::chrono::microseconds(long(engine::App::HEADLESS_DELTA * 1e6)));
-    }
-    while (!until_ && !await_ && next_ < script_.commands.size() && frame_ >= resume_ && !failed_)
-      Execute(script_.commands[next_++]);
-    if (failed_) break;
-    engine::App::Step(1);
-    ++frame_;
-    for (auto [it, end] = shots.equal_range(frame_); it != end; ++it) SaveScreenshot(it->second);
+  for (auto [it, end] = shots_.equal_range(0); it != end; ++it) SaveScreenshot(it->second);
+  while (BeforeFrame()) {
+    double dt = engine::App::HEADLESS_DELTA;
+    if (frameSource_ && !frameSource_(dt)) break;
+    engine::App::Frame(dt);
+    AfterFrame();
   }
   if (next_ < script_.commands.size() && !failed_)
     std::fprintf(stderr, "polestrike: the run ended after %lld frames with %zu script commands left\n", frame_,
                  script_.commands.size() - next_);
   return failed_ ? 1 : 0;
+}
+
+int HeadlessRunner::RunInWindow(std::function<double(double)> delta) {
+  desktop_ = true;
+  // Without a script or a frame count the window runs until the player closes it.
+  total_ = cl_.frames >= 0 ? cl_.frames : script_.commands.empty() ? std::numeric_limits<long long>::max() : PlannedFrames();
+  for (auto& s : cl_.screenshots) shots_.emplace(s.frame, s.file);
+  if (BeforeFrame())
+    engine::App::RunRealtime(
+        [this] {
+          AfterFrame();
+          return BeforeFrame();
+        },
+        std::move(delta));
+  return failed_ ? 1 : 0;
+}
+
+std::string HeadlessRunner::WindowProblem(const Script& script) {
+  using K = ScriptCommand::Kind;
+  for (auto& c : script.commands)
+    if (c.kind == K::Click || c.kind == K::UiEvent || c.kind == K::Type)
+      return "line " + std::to_string(c.line) +
+             ": click, uievent and type reach past the desktop's input; in a window a script taps and presses keys";
+  return "";
+}
+
+namespace {
+
+// The window's own units: SDL's events speak points, the script pixels of the output.
+void PushMouse(Uint32 type, engine::Vec2 output) {
+  SDL_Window* win = engine::Graphics::Window();
+  if (!win) return;
+  int ww = 0, wh = 0;
+  SDL_GetWindowSize(win, &ww, &wh);
+  const float sx = engine::Graphics::Width() > 0 ? float(ww) / float(engine::Graphics::Width()) : 1;
+  const float sy = engine::Graphics::Height() > 0 ? float(wh) / float(engine::Graphics::Height()) : 1;
+  const int x = int(std::lround(output.x * sx)), y = int(std::lround((float(engine::Graphics::Height()) - output.y) * sy));
+  SDL_Event e{};
+  e.type = type;
+  if (type == SDL_MOUSEMOTION) {
+    e.motion.windowID = SDL_GetWindowID(win);
+    e.motion.x = x;
+    e.motion.y = y;
+    e.motion.state = SDL_BUTTON_LMASK;
+  } else {
+    e.button.windowID = SDL_GetWindowID(win);
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = type == SDL_MOUSEBUTTONDOWN ? SDL_PRESSED : SDL_RELEASED;
+    e.button.clicks = 1;
+    e.button.x = x;
+    e.button.y = y;
+  }
+  SDL_PushEvent(&e);
+}
+
+}  // namespace
+
+void HeadlessRunner::PointerDown(engine::Vec2 p) {
+  if (desktop_) PushMouse(SDL_MOUSEBUTTONDOWN, p);
+  else engine::Input::InjectPointerDown(p);
+}
+void HeadlessRunner::PointerMove(engine::Vec2 p) {
+  if (desktop_) PushMouse(SDL_MOUSEMOTION, p);
+  else engine::Input::InjectPointerMove(p);
+}
+void HeadlessRunner::PointerUp(engine::Vec2 p) {
+  if (desktop_) PushMouse(SDL_MOUSEBUTTONUP, p);
+  else engine::Input::InjectPointerUp(p);
+}
+void HeadlessRunner::Key(SDL_Keycode k, bool down) {
+  if (!desktop_) {
+    engine::Input::InjectKey(k, down);
+    return;
+  }
+  SDL_Event e{};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = engine::Graphics::Window() ? SDL_GetWindowID(engine::Graphics::Window()) : 0;
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = k;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(k);
+  SDL_PushEvent(&e);
 }

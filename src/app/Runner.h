@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+#include <SDL2/SDL.h>
+
+#include "engine/core/Math.h"
+
 #include "src/app/CommandLine.h"
 #include "src/app/Script.h"
 
@@ -30,12 +34,29 @@ class HeadlessRunner {
   HeadlessRunner(const CommandLine& cl, Script script);
   // Returns the exit code: 0, or 1 after printing why a step of the script failed.
   int Run();
+  // The same script in the real window: its inputs go to the desktop's event queue, as a player's
+  // would (and a recording keeps them), and its waits count the window's frames. Only inputs,
+  // waits, dumps and screenshots: clicks on paths, UI events and typing need a headless run.
+  // `delta` turns each frame's measured length into the one it runs with (a recording's).
+  int RunInWindow(std::function<double(double)> delta);
+  // Frames of given lengths instead of the fixed clock (a replay's); the source returns false at
+  // the end.
+  void SetFrameSource(std::function<bool(double&)> source) { frameSource_ = std::move(source); }
+  // Whether every command of the script can run in a window; else the first that cannot.
+  static std::string WindowProblem(const Script& script);
   // The frames the run will last (for tests).
   long long PlannedFrames() const;
   static Json Dump();
 
  private:
   void Execute(const ScriptCommand& c);
+  // One frame of the script: due inputs, waits, commands; false once the run is over.
+  bool BeforeFrame();
+  void AfterFrame();
+  void PointerDown(engine::Vec2 p);
+  void PointerMove(engine::Vec2 p);
+  void PointerUp(engine::Vec2 p);
+  void Key(SDL_Keycode k, bool down);
   bool Failed(const ScriptCommand& c, const std::string& why);
   void At(long long frame, std::function<void()> fn);
   bool SaveScreenshot(const std::string& file);
@@ -50,4 +71,8 @@ class HeadlessRunner {
   const ScriptCommand* until_ = nullptr;  // waiting for a view; resume_ is then its deadline
   const ScriptCommand* await_ = nullptr;  // waiting for web replies, frames at real speed
   bool failed_ = false;
+  bool desktop_ = false;  // inputs go to SDL's event queue
+  std::function<bool(double&)> frameSource_;
+  long long total_ = 0;
+  std::multimap<long long, std::string> shots_;
 };

@@ -6,6 +6,7 @@
 #include "engine/core/Node.h"
 #include "engine/core/Time.h"
 #include "engine/input/Input.h"
+#include "engine/input/InputMap.h"
 #include "engine/render/Animator.h"
 #include "engine/render/Camera.h"
 #include "engine/render/ParticleSystem.h"
@@ -93,16 +94,17 @@ void HandleControl::LateUpdate() {
 }
 
 void HandleControl::Keys() {
-  using engine::Input;
-  if (Input::GetKeyDown(SDLK_LEFT)) DoLeft();
-  if (Input::GetKeyDown(SDLK_RIGHT)) DoRight();
-  if (Input::GetKeyDown(SDLK_UP) || Input::GetKeyDown(SDLK_SPACE)) DoUp();
-  if (Input::GetKeyDown(SDLK_DOWN)) {
+  // The player's keys and the gamepad, through the actions the settings bind.
+  using engine::InputMap;
+  if (InputMap::JustPressed("left")) DoLeft();
+  if (InputMap::JustPressed("right")) DoRight();
+  if (InputMap::JustPressed("jump")) DoUp();
+  if (InputMap::JustPressed("dive")) {
     keyDive = true;
     ChangeDown();
   }
-  // The key dive lasts while the key is held, as a finger would.
-  if (keyDive && !Input::GetKey(SDLK_DOWN)) {
+  // The key dive lasts while the key (or button) is held, as a finger would.
+  if (keyDive && !InputMap::Held("dive")) {
     keyDive = false;
     if (isDown) ChangeIdle();
   }

@@ -2,6 +2,7 @@
 
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
+#include "src/progress/KeyBindings.h"
 #include "src/progress/SaveManager.h"
 
 namespace {
@@ -63,6 +64,17 @@ void SettingData::Load() {
   } else {
     Setting_Sensitivity = 0.5f;
   }
+  KeyBindings::Table keys = KeyBindings::Defaults();
+  if (SaveManager::Contain("SET_KEYS")) {
+    std::string text;
+    SaveManager::Load("SET_KEYS", text);
+    if (!KeyBindings::Decode(text, keys)) {
+      keys = KeyBindings::Defaults();
+      engine::Log::Warning("settings: saved SET_KEYS is damaged; using the default keys");
+    }
+  }
+  KeyBindings::Keys = keys;
+  KeyBindings::Apply();
 }
 
 void SettingData::Save() {
@@ -75,6 +87,7 @@ void SettingData::Save() {
   SaveManager::Save("SET_S", Setting_Shake);
   SaveManager::Save("SET_L", int(Setting_Langage));
   SaveManager::Save("SET_SEN", Setting_Sensitivity);
+  SaveManager::Save("SET_KEYS", KeyBindings::Encode(KeyBindings::Keys));
   SaveManager::SaveAsset();
 }
 

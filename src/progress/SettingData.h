@@ -13,6 +13,7 @@ struct SettingData {
   static inline std::int32_t Setting_Handle = 1;    // control scheme 1..4 (1 = swipes)
   static inline std::int32_t Setting_Langage = -1;  // language table index; -1 = not chosen yet
   static inline float Setting_Sensitivity = 0;      // swipe sensitivity 0..1
+  // The keyboard's keys are KeyBindings', saved here as "SET_KEYS".
 
   // First start: the defaults that differ from the process-start values, then Save().
   static void Init();

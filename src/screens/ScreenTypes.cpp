@@ -6,6 +6,7 @@
 #include "src/screens/LoginCanvas.h"
 #include "src/screens/LogoCanvas.h"
 #include "src/screens/RankCanvas.h"
+#include "src/screens/KeysPanel.h"
 #include "src/screens/SettingCanvas.h"
 #include "src/screens/StoreCanvas.h"
 #include "src/screens/TaskCanvas.h"
@@ -19,6 +20,7 @@ void RegisterScreenTypes() {
   engine::ComponentRegistry::Register<LogoCanvas>("LogoCanvas");
   engine::ComponentRegistry::Register<LoginCanvas>("LoginCanvas");
   engine::ComponentRegistry::Register<SettingCanvas>("SettingCanvas");
+  engine::ComponentRegistry::Register<KeysPanel>("KeysPanel");
   engine::ComponentRegistry::Register<StoreCanvas>("StoreCanvas");
   engine::ComponentRegistry::Register<TaskCanvas>("TaskCanvas");
   engine::ComponentRegistry::Register<RankCanvas>("RankCanvas");

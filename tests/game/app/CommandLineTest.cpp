@@ -81,8 +81,7 @@ TEST(CommandLine, HelpAndTheManualListEveryOptionTheParserTakes) {
                                  : name == "--ads"                        ? "ready"
                                  : name == "--size"                       ? "720x1280"
                                                                           : "file");
-    if (name == "--bot" || name == "--script" || name == "--frames" || name == "--screenshot")
-      args.insert(args.begin(), "--headless");
+    if (name == "--bot") args.insert(args.begin(), "--headless");
     std::string err;
     EXPECT_TRUE(CommandLine::Parse(args, err)) << err;
   }
