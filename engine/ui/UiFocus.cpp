@@ -129,10 +129,12 @@ Node* Default(Node* first) {
   return best;
 }
 
-// The nearest candidate in the direction: distance along it, plus twice the distance across.
+// The nearest candidate within 45 degrees of the direction; else, anywhere on that side, the one
+// least far along it plus twice across.
 Node* Neighbour(Node* from, Dir d) {
   const Vec2 o = Centre(from);
   Node* best = nullptr;
+  bool bestInCone = false;
   float bestScore = 0;
   for (Node* n : Candidates()) {
     if (n == from) continue;
@@ -140,10 +142,12 @@ Node* Neighbour(Node* from, Dir d) {
     const float along = d == UP ? v.y : d == DOWN ? -v.y : d == RIGHT ? v.x : -v.x;
     const float across = std::fabs(d == UP || d == DOWN ? v.x : v.y);
     if (along < 1) continue;
-    const float score = along + 2 * across;
-    if (!best || score < bestScore) {
+    const bool inCone = across <= along;
+    const float score = inCone ? std::hypot(along, across) : along + 2 * across;
+    if (!best || (inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
       best = n;
       bestScore = score;
+      bestInCone = inCone;
     }
   }
   return best;

@@ -170,6 +170,8 @@ void Program::RegisterComponentTypes() {
 
 void Program::RegisterTypes() {
   RegisterComponentTypes();
+  // The menus' focus: the store's focus frame, the pad's A and a key cap.
+  engine::UiFocus::SetLook("focus_frame", "pad_a", "key_cap");
   engine::RegisterInputSystem();
   engine::RegisterUiSystem();
   engine::RegisterPhysics();
@@ -313,7 +315,6 @@ int Program::Run(const CommandLine& given) {
   const std::string ads = !cl.ads.empty() ? cl.ads : cl.headless ? "none" : "house";
   SDKManager::UseAds(*AdChoice::Parse(ads, adsError));
   const std::string assets = cl.assetsDir.empty() ? DefaultAssetsDir() : cl.assetsDir;
-  engine::UiFocus::SetLook("focus_frame", "pad_a", "key_cap");
 
   std::string dataDir;
   try {

@@ -45,6 +45,9 @@ void KeysPanel::Awake() {
 }
 
 void KeysPanel::Update() {
+  // F11 may change the window while the page is up.
+  if (fullscreenToggle && fullscreenToggle->IsOn() != engine::Graphics::IsFullscreen())
+    fullscreenToggle->SetIsOnWithoutNotify(engine::Graphics::IsFullscreen());
   // The chooser gave up (the pad's back, or the page went away).
   if (choosing_ >= 0 && !engine::Input::CapturingKey()) {
     choosing_ = -1;

@@ -14,6 +14,7 @@ class View;
 // action (press a slot, then the key; Escape or the pad's back gives up), and the way back to the
 // default keys. A key taken by another slot moves here and that slot gets this one's old key, so
 // no key serves two actions. Everything is saved with the settings when the settings screen closes.
+// It sits on the settings screen's root, which stays active while the page is hidden.
 class KeysPanel : public engine::Component {
  public:
   engine::View* view = nullptr;

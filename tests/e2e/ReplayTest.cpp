@@ -1,0 +1,47 @@
+// A session played in the real window, recorded, and played back headless: the same results.
+#include "E2eFixture.h"
+
+namespace {
+
+using namespace e2e;
+
+TEST_F(E2eTest, AScriptedWindowSessionReplaysHeadlessWithTheSameResults) {
+#ifndef POLESTRIKE_XVFB_RUN
+  GTEST_SKIP() << "xvfb-run is not installed";
+#else
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\n";
+  // Moves, a jump and held dives, as key presses the desktop delivers.
+  std::ofstream(dir / "play.txt") << "wait 1.5\nkey space\nwait 0.4\nkey left\nwait 0.3\nkeydown down\nwait 0.8\n"
+                                     "keyup down\nwait 0.3\nkey right\nkey right\nwait 0.5\nkeydown down\nwait 1\n"
+                                     "keyup down\nwait 1\n";
+  Result rec = Sh(std::string(POLESTRIKE_XVFB_RUN) + " -a -s '-screen 0 720x1280x24' " + Quote(POLESTRIKE_BINARY) +
+                      " --data-dir save --mode classic --script play.txt --record session.replay",
+                  "record");
+  ASSERT_EQ(rec.exitCode, 0) << rec.err;
+  ASSERT_FALSE(rec.lines.empty()) << rec.out;
+  const Json results = rec.lines.back();
+  ASSERT_TRUE(results.contains("results")) << rec.out;
+  EXPECT_GT(results["results"]["time"].get<double>(), 3.0) << "the run went on in the window";
+  const std::string save = ReadFile(dir / "save" / "save.sav");
+
+  Result again = Game({"--headless", "--replay", "session.replay"}, "replay");
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  ASSERT_FALSE(again.lines.empty()) << again.out;
+  EXPECT_EQ(again.lines.back(), results);
+  EXPECT_EQ(ReadFile(dir / "save" / "save.sav"), save) << "a replay plays in a folder of its own";
+
+  // Another version's recording is refused, naming both versions.
+  std::string text = ReadFile(dir / "session.replay");
+  const std::string mine = std::string("\"version\":\"") + POLESTRIKE_VERSION + "\"";
+  ASSERT_NE(text.find(mine), std::string::npos);
+  text.replace(text.find(mine), mine.size(), "\"version\":\"0.9\"");
+  std::ofstream(dir / "old.replay") << text;
+  Result old = Game({"--headless", "--replay", "old.replay"}, "old");
+  EXPECT_EQ(old.exitCode, 2);
+  EXPECT_NE(old.err.find("recorded by polestrike 0.9; this is " POLESTRIKE_VERSION), std::string::npos) << old.err;
+  EXPECT_TRUE(old.out.empty());
+#endif
+}
+
+}  // namespace

@@ -1,0 +1,100 @@
+// A gamepad as a player holds one: SDL's virtual game controller, plugged into the real program
+// (its registration, the shipped menus), taken from the menu into a run without mouse or keys.
+#include <SDL2/SDL.h>
+
+#include "GameFixture.h"
+#include "engine/core/Node.h"
+#include "engine/input/Gamepads.h"
+#include "engine/ui/UiFocus.h"
+#include "src/core/GameData.h"
+#include "src/core/PlayerData.h"
+
+namespace {
+
+class GamepadTest : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    ASSERT_TRUE(engine::Gamepads::Init());
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "test pad";
+    const int index = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(index, 0) << SDL_GetError();
+    joystick = SDL_JoystickOpen(index);
+    ASSERT_NE(joystick, nullptr) << SDL_GetError();
+    ASSERT_TRUE(StepUntil([] { return engine::Gamepads::Count() == 1; }, 30)) << "the pad arrives as a plug-in";
+  }
+  void TearDown() override {
+    if (joystick) {
+      const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+      SDL_JoystickClose(joystick);
+      for (int i = 0; i < SDL_NumJoysticks(); ++i)
+        if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+    }
+    StepUntil([] { return engine::Gamepads::Count() == 0; }, 30);
+    engine::Gamepads::Shutdown();
+    GameTest::TearDown();
+  }
+  // A press held for a few frames, then let go.
+  void Press(SDL_GameControllerButton b) {
+    SDL_JoystickSetVirtualButton(joystick, b, 1);
+    engine::App::Step(3);
+    SDL_JoystickSetVirtualButton(joystick, b, 0);
+    engine::App::Step(3);
+  }
+  void Stick(int x) {
+    SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, Sint16(x));
+    engine::App::Step(3);
+  }
+  SDL_Joystick* joystick = nullptr;
+};
+
+TEST_F(GamepadTest, ThePadTakesTheMenuIntoARunAndMovesThePlayer) {
+  WriteSave("SET_L,0\nSET_N,Mia@1\n");
+  engine::SceneManager::LoadSceneNow(0);
+  ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Menu"; }));
+  engine::App::Step(240);  // the menu's intro
+
+  // The first press shows where the focus is: the menu's first mode.
+  Press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_NE(engine::UiFocus::Focused(), nullptr);
+  EXPECT_EQ(engine::UiFocus::Focused()->Name(), "Classic");
+  EXPECT_TRUE(engine::UiFocus::Shown());
+  Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  EXPECT_NE(engine::UiFocus::Focused()->Name(), "Classic") << "down goes to what lies below";
+  Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
+  EXPECT_EQ(engine::UiFocus::Focused()->Name(), "Classic");
+
+  Press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(StepUntil([] { return ActiveScene() == "Game" && GameData::State == GameState::Game; }, 600))
+      << ActiveScene() << " " << int(GameData::State) << " " << (engine::UiFocus::Focused() ? engine::UiFocus::Focused()->Name() : "-");
+  ASSERT_TRUE(StepUntil([] { return !GameData::IsPause; }, 900)) << "an opening that a pad cannot leave";
+
+  // The stick pushed right and let go: one step to the other side of the middle pole.
+  const int before = PlayerData::site;
+  Stick(30000);
+  Stick(0);
+  EXPECT_EQ(PlayerData::site, before == 4 ? 3 : before) << "from the start site 4 the next one right is 3";
+  // Start pauses the run (the settings screen over it).
+  Press(SDL_CONTROLLER_BUTTON_START);
+  EXPECT_TRUE(GameData::IsPause);
+}
+
+TEST_F(GamepadTest, PullingThePadOutLetsGoOfWhatItHeld) {
+  SDL_JoystickSetVirtualButton(joystick, SDL_CONTROLLER_BUTTON_X, 1);
+  engine::App::Step(2);
+  EXPECT_TRUE(engine::Input::GetPadButton(engine::PadButton::X));
+  const SDL_JoystickID id = SDL_JoystickInstanceID(joystick);
+  SDL_JoystickClose(joystick);
+  joystick = nullptr;
+  for (int i = 0; i < SDL_NumJoysticks(); ++i)
+    if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+  ASSERT_TRUE(StepUntil([] { return engine::Gamepads::Count() == 0; }, 30));
+  EXPECT_FALSE(engine::Input::GetPadButton(engine::PadButton::X)) << "a held dive ends with the pad";
+}
+
+}  // namespace
