@@ -202,7 +202,7 @@ Node* Ring() {
   if (!s.padSprite.empty()) {
     Node* g = MakePiece("Pad", ring, s.padSprite, false);
     auto* rt = RectTransform::Of(g);
-    rt->anchorMin = rt->anchorMax = {1, 0};
+    rt->SetAnchors({1, 0}, {1, 0});
     rt->SetSize({PROMPT_SIZE, PROMPT_SIZE});
     rt->SetAnchoredPosition({-PROMPT_SIZE * 0.2f, PROMPT_SIZE * 0.2f});
     s.padGlyph = Weak<Node>(g);
@@ -210,14 +210,13 @@ Node* Ring() {
   if (!s.keySprite.empty()) {
     Node* k = MakePiece("Key", ring, s.keySprite, true);
     auto* rt = RectTransform::Of(k);
-    rt->anchorMin = rt->anchorMax = {1, 0};
+    rt->SetAnchors({1, 0}, {1, 0});
     rt->SetSize({PROMPT_SIZE * 1.9f, PROMPT_SIZE * 0.9f});
     rt->SetAnchoredPosition({-PROMPT_SIZE * 0.6f, PROMPT_SIZE * 0.2f});
     Node* label = Node::Create("Label", k);
     label->SetLayer(k->Layer());
     auto* lrt = label->AddComponent<RectTransform>();
-    lrt->anchorMin = {0, 0};
-    lrt->anchorMax = {1, 1};
+    lrt->SetAnchors({0, 0}, {1, 1});
     lrt->SetSize({0, 0});
     auto* t = label->AddComponent<Text>();
     t->fontSize = 30;
@@ -247,10 +246,9 @@ void Place() {
   if (!ring) return;
   ring->SetAsLastSibling();
   if (auto* rt = RectTransform::Of(ring)) {
-    rt->anchorMin = {0, 0};
-    rt->anchorMax = {1, 1};
-    rt->pivot = {0.5f, 0.5f};
-    rt->sizeDelta = {2 * FRAME_MARGIN, 2 * FRAME_MARGIN};
+    rt->SetAnchors({0, 0}, {1, 1});
+    rt->SetPivot({0.5f, 0.5f});
+    rt->SetSizeDelta({2 * FRAME_MARGIN, 2 * FRAME_MARGIN});
     rt->SetAnchoredPosition({0, 0});
   }
   ring->SetActive(true);
