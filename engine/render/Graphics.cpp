@@ -314,8 +314,8 @@ WindowPlacement Fit(WindowPlacement p) {
   if (!onScreen) p.placed = false;
   SDL_Rect usable{};
   if (displays > 0 && SDL_GetDisplayUsableBounds(display, &usable) == 0 && usable.w > 0 && usable.h > 0) {
-    // Room for the window's frame and title bar.
-    const double room = 0.92;
+    // Only a window that cannot fit the usable area shrinks.
+    const double room = 1.0;
     const double scale = std::min({1.0, room * usable.w / p.width, room * usable.h / p.height});
     if (scale < 1.0) {
       p.width = std::max(64, int(p.width * scale));

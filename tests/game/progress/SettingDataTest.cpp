@@ -9,8 +9,8 @@ TEST_F(SettingDataTest, FirstStartWritesTheDefaultsInOrderAndTheNextStartReadsTh
   std::vector<std::string> keys;
   for (auto& [k, v] : SaveManager::Entries()) keys.push_back(k + "=" + v);
   EXPECT_EQ(keys, (std::vector<std::string>{"SET_N=", "SET_M=1", "SET_A=1", "SET_T=0", "SET_V=1", "SET_H=1", "SET_S=1",
-                                            "SET_L=-1", "SET_SEN=0.5"}));
-  EXPECT_EQ(FileText(), "SET_N,\nSET_M,1\nSET_A,1\nSET_T,0\nSET_V,1\nSET_H,1\nSET_S,1\nSET_L,-1\nSET_SEN,0.5\n");
+                                            "SET_L=-1", "SET_SEN=0.5", "SET_KEYS=1073741904&97|1073741903&100|32&1073741906|1073741905&115|27&112"}));
+  EXPECT_EQ(FileText(), "SET_N,\nSET_M,1\nSET_A,1\nSET_T,0\nSET_V,1\nSET_H,1\nSET_S,1\nSET_L,-1\nSET_SEN,0.5\nSET_KEYS,1073741904&97|1073741903&100|32&1073741906|1073741905&115|27&112\n");
 
   SaveManager::Reset();
   SaveManager::LoadAsset();
