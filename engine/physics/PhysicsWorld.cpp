@@ -13,6 +13,7 @@
 #include "engine/core/Time.h"
 
 namespace engine::detail {
+void KeepQuietStepTimer();
 namespace {
 
 constexpr int VELOCITY_ITERATIONS = 8;
@@ -452,6 +453,7 @@ void PhysicsWorld::WriteBack(PhysicsEntry* e) {
 }
 
 void PhysicsWorld::Simulate(float dt) {
+  KeepQuietStepTimer();
   if (inSimulate_) {
     Log::Error("Physics2D::Simulate called while a step is delivering its triggers; ignored");
     return;
