@@ -361,13 +361,27 @@ void Text::Draw(UiDrawContext& ctx) {
   auto lineX = [&](const Line& ln) { return LineLeft(ln, r, inv); };
   float tw = float(texW_), th = float(texH_);
   SDL_Texture* tex = texture_.get();
-  bool perGlyph = gradient || (maxVisibleCharacters >= 0 && maxVisibleCharacters < visibleCount_);
-  if (!perGlyph) {
-    for (const Line& ln : lines_) {
-      if (ln.width <= 0 || ln.height <= 0) continue;
-      float x0 = lineX(ln), x1 = x0 + float(ln.width) * inv;
+  const bool partial = maxVisibleCharacters >= 0 && maxVisibleCharacters < visibleCount_;
+  if (!gradient) {
+    // Whole lines, and the line being typed up to its last character shown: one piece each, so
+    // no seam opens between neighbouring characters.
+    std::vector<int>& until = lineEnds_;
+    until.assign(lines_.size(), partial ? 0 : -1);
+    if (partial) {
+      int shown = 0;
+      for (const Glyph& g : glyphs_) {
+        if (!g.visible) continue;
+        if (shown++ >= maxVisibleCharacters) break;
+        until[size_t(g.line)] = std::max(until[size_t(g.line)], g.x + g.w);
+      }
+    }
+    for (size_t i = 0; i < lines_.size(); ++i) {
+      const Line& ln = lines_[i];
+      const int width = until[i] < 0 ? ln.width : std::min(until[i], ln.width);
+      if (width <= 0 || ln.height <= 0) continue;
+      float x0 = lineX(ln), x1 = x0 + float(width) * inv;
       float y1 = top - float(ln.y) * inv, y0 = y1 - float(ln.height) * inv;
-      float u1 = float(ln.width) / tw, v0 = float(ln.y) / th, v1 = float(ln.y + ln.height) / th;
+      float u1 = float(width) / tw, v0 = float(ln.y) / th, v1 = float(ln.y + ln.height) / th;
       const Vec2 p[4] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}};
       const Vec2 uv[4] = {{0, v1}, {u1, v1}, {u1, v0}, {0, v0}};
       ctx.AddQuad(tex, p, uv, c);

@@ -98,6 +98,7 @@ class Text : public Graphic {
 
   std::vector<Glyph> glyphs_;
   std::vector<Line> lines_;
+  std::vector<int> lineEnds_;  // scratch of the typewriter's drawing: pixels shown of each line
   int visibleCount_ = 0;
   int texW_ = 0, texH_ = 0;
   SDL_Surface* surface_ = nullptr;

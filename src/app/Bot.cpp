@@ -16,6 +16,7 @@
 #include "src/core/GameData.h"
 #include "src/field/EnemyEntity.h"
 #include "src/field/HandleControl.h"
+#include "src/screens/GuildCanvas.h"
 #include "src/screens/ResultCanvas.h"
 #include "src/screens/LoginCanvas.h"
 #include "src/screens/LogoCanvas.h"
@@ -81,6 +82,22 @@ bool Bot::Answer() {
     engine::Button* pay = pop->costButton;
     bool canPay = pay && pay->GetNode()->ActiveInHierarchy() && pay->IsInteractable();
     return ClickWhenReady(pop, canPay ? pay : pop->backButton);
+  }
+  if (GuildCanvas* guide = GuildCanvas::Instance; guide && guide->view && guide->view->IsVisible()) {
+    // The guide: each step done as it asks.
+    const int i = guide->nowIndex;
+    engine::Node* step = i >= 0 && i < int(guide->stepList.size()) ? guide->stepList[size_t(i)] : nullptr;
+    if (!step || !step->ActiveInHierarchy() || guide->view->IsAnimating()) return true;
+    if (auto* moves = step->GetComponent<Guild1>()) {
+      if (cooldown_ == 0) Press(moves->finishStep1 ? SDLK_RIGHT : SDLK_LEFT), cooldown_ = ANSWER_FRAMES;
+    } else if (auto* moves2 = step->GetComponent<Guild2>()) {
+      if (cooldown_ == 0) Press(moves2->finishStep1 ? SDLK_DOWN : SDLK_UP), cooldown_ = ANSWER_FRAMES;
+    } else if (auto* point = step->GetComponent<Guild3>()) {
+      return ClickWhenReady(point, point->successButton);
+    } else if (auto* items = step->GetComponent<Guild4>()) {
+      return ClickWhenReady(items, items->successButton);
+    }
+    return true;
   }
   if (GameData::State == GameState::GameOver) {
     ResultCanvas* r = ResultCanvas::Instance;

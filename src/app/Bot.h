@@ -14,8 +14,8 @@ class EnemyEntity;
 // A simple player for headless runs, pressing keys as a player would: dives at the nearest enemy
 // below it on its own side of the pole (stepping aside from one that bites instead), moves
 // towards enemies elsewhere, jumps back up when there is nothing to strike. It answers the pop-up
-// (pays when it can, else declines), plays again from the results, and picks the first language
-// and the first mode on the screens before a run. Deterministic: it draws no random numbers.
+// (pays when it can, else declines), plays again from the results, goes through the guide as it
+// asks, and picks the first language and the first mode on the screens before a run. Deterministic: it draws no random numbers.
 class Bot : public engine::Component {
  public:
   void Update() override;

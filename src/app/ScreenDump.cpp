@@ -7,12 +7,15 @@
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
+#include "engine/ui/TextTyper.h"
+#include "engine/ui/View.h"
 #include "src/core/PlayControl.h"
 #include "src/progress/GoodData.h"
 #include "src/progress/StoreData.h"
 #include "src/progress/DailyData.h"
 #include "src/progress/TaskData.h"
 #include "src/progress/RankData.h"
+#include "src/screens/GuildCanvas.h"
 #include "src/screens/RankCanvas.h"
 #include "src/screens/StoreCanvas.h"
 #include "src/screens/TaskCanvas.h"
@@ -130,4 +133,8 @@ void ScreenDump::Fill(Json& j) {
   if (StoreCanvas* s = StoreCanvas::Instance; s && s->isShow) j["store"] = Store(*s);
   if (TaskCanvas* t = TaskCanvas::Instance; t && t->isShow) j["tasks"] = Tasks(*t);
   if (RankCanvas* r = RankCanvas::Instance; r && r->isShow) j["rank"] = Rank(*r);
+  if (GuildCanvas* g = GuildCanvas::Instance; g && g->view && g->view->IsVisible()) {
+    const engine::Text* label = g->textAni ? g->textAni->GetComponent<engine::Text>() : nullptr;
+    j["guide"] = {{"step", g->nowIndex}, {"text", label ? label->GetText() : ""}};
+  }
 }

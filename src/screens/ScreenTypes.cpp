@@ -3,6 +3,7 @@
 #include "engine/core/Registry.h"
 #include "src/screens/MessageCanvas.h"
 #include "src/screens/ResultCanvas.h"
+#include "src/screens/GuildCanvas.h"
 #include "src/screens/LoginCanvas.h"
 #include "src/screens/LogoCanvas.h"
 #include "src/screens/RankCanvas.h"
@@ -24,4 +25,9 @@ void RegisterScreenTypes() {
   engine::ComponentRegistry::Register<StoreCanvas>("StoreCanvas");
   engine::ComponentRegistry::Register<TaskCanvas>("TaskCanvas");
   engine::ComponentRegistry::Register<RankCanvas>("RankCanvas");
+  engine::ComponentRegistry::Register<GuildCanvas>("GuildCanvas");
+  engine::ComponentRegistry::Register<Guild1>("Guild1");
+  engine::ComponentRegistry::Register<Guild2>("Guild2");
+  engine::ComponentRegistry::Register<Guild3>("Guild3");
+  engine::ComponentRegistry::Register<Guild4>("Guild4");
 }

@@ -173,7 +173,8 @@ TEST_F(E2eTest, ANewPlayersFirstRunIsPaidAndMusicSwitchedOffStaysOffAfterARestar
     fill("NAME", l.name);
     const std::string tag = "first" + std::to_string(l.index), save = "save" + std::to_string(l.index);
     std::ofstream(dir / (tag + ".txt")) << text;
-    Result r = Game({"--headless", "--seed", "2", "--script", tag + ".txt", "--data-dir", save}, tag);
+    // A seed under which the hand-played run below, after the guide, scores enough to be paid.
+    Result r = Game({"--headless", "--seed", "3", "--script", tag + ".txt", "--data-dir", save}, tag);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ASSERT_EQ(r.lines.size(), 6u) << r.out;
     const auto& d = r.lines;

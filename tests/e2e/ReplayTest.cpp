@@ -10,7 +10,8 @@ TEST_F(E2eTest, AScriptedWindowSessionReplaysHeadlessWithTheSameResults) {
   GTEST_SKIP() << "xvfb-run is not installed";
 #else
   fs::create_directories(dir / "save");
-  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\n";
+  // The guide seen already: the session plays a level from its start.
+  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\nGUILD0,1\n";
   // Moves, a jump and held dives, as key presses the desktop delivers.
   std::ofstream(dir / "play.txt") << "wait 1.5\nkey space\nwait 0.4\nkey left\nwait 0.3\nkeydown down\nwait 0.8\n"
                                      "keyup down\nwait 0.3\nkey right\nkey right\nwait 0.5\nkeydown down\nwait 1\n"

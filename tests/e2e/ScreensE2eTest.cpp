@@ -19,7 +19,7 @@ Json Row(const Json& dump, const std::string& good) {
 
 TEST_F(E2eTest, GoodsBoughtInTheStoreAreWhatTheNextRunPlaysWith) {
   fs::create_directories(dir / "save");
-  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Ann@4821\nGUILD0,true\nDIAMOND,1000\n";
+  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Ann@4821\nGUILD0,1\nDIAMOND,1000\n";
   Result r = Game({"--headless", "--script", Fixture("store_then_run.txt"), "--data-dir", "save", "--seed", "4"}, "store");
   ASSERT_EQ(r.exitCode, 0) << r.err;
   ASSERT_EQ(r.lines.size(), 4u) << r.out;
@@ -55,7 +55,7 @@ TEST_F(E2eTest, GoodsBoughtInTheStoreAreWhatTheNextRunPlaysWith) {
 TEST_F(E2eTest, TheTaskScreenShowsATaskFinishedInARunAsPaid) {
   fs::create_directories(dir / "save");
   std::ofstream(dir / "save" / "save.sav")
-      << "SET_L,0\nSET_N,Ann@4821\nGUILD0,true\nDAY,999900000\nLOOT,5&0\n"
+      << "SET_L,0\nSET_N,Ann@4821\nGUILD0,1\nDAY,999900000\nLOOT,5&0\n"
          "TASK,Task_Classic|1|0&Task_Score1|0|0&Task_Timed|0|0\n";
   Result r = Game({"--headless", "--mode", "classic", "--script", Fixture("task_paid.txt"), "--data-dir", "save",
                      "--seed", "5"},
@@ -141,6 +141,37 @@ TEST_F(E2eTest, TheRankScreenShowsTheLocalListAndTheOnlineBoardWithThePlayersOwn
   EXPECT_EQ(names(timed), std::vector<std::string>{"Cy"});
   EXPECT_TRUE(own(timed).empty());
   EXPECT_EQ(PngSize(dir / "rank_online.png"), std::make_pair(540, 960));
+}
+
+// A brand-new player's first Classic run goes through the guide before its level; the next
+// Classic run, after a restart, goes straight to its level.
+TEST_F(E2eTest, TheFirstClassicRunOfANewPlayerGoesThroughTheGuideAndTheNextDoesNot) {
+  Result first = Game({"--headless", "--mode", "classic", "--script", Fixture("guide_first_run.txt"), "--data-dir", "save"},
+                      "first");
+  ASSERT_EQ(first.exitCode, 0) << first.err;
+  ASSERT_EQ(first.lines.size(), 6u) << first.out;
+  const std::vector<int> steps = {0, 1, 2, 3};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    SCOPED_TRACE(i);
+    const Json& d = first.lines[i];
+    ASSERT_TRUE(d.contains("guide")) << d;
+    EXPECT_EQ(d["guide"]["step"], steps[i]);
+    EXPECT_FALSE(d["begun"].get<bool>()) << "no level while the guide teaches";
+  }
+  EXPECT_EQ(first.lines[0]["guide"]["text"], "Swipe left and right to change sides.");
+  const Json& after = first.lines[4];
+  EXPECT_FALSE(after.contains("guide"));
+  EXPECT_TRUE(after["begun"].get<bool>());
+  EXPECT_EQ(after["popup"], nullptr);
+  EXPECT_NE(ReadFile(dir / "save" / "save.sav").find("GUILD0,1\n"), std::string::npos);
+
+  Result later = Game({"--headless", "--mode", "classic", "--frames", "300", "--data-dir", "save", "--script",
+                       Fixture("dump_late.txt")},
+                      "later");
+  ASSERT_EQ(later.exitCode, 0) << later.err;
+  ASSERT_GE(later.lines.size(), 1u) << later.out;
+  EXPECT_TRUE(later.lines[0]["begun"].get<bool>()) << later.lines[0];
+  EXPECT_FALSE(later.lines[0].contains("guide"));
 }
 
 }  // namespace

@@ -337,7 +337,8 @@ TEST_F(ServicesE2eTest, AKilledRunLeavesACrashReportThatTheNextStartSends) {
 
 TEST_F(ServicesE2eTest, EventsOfARunOfflineAreSentByALaterStartOnceTheServiceIsUp) {
   env["POLESTRIKE_ANALYTICS_URL"] = ClosedUrl() + "/analytics";
-  Outcome offline = Game({"--mode", "classic", "--frames", "300"}, "offline");
+  // A Timed run: a new player's first Classic run would spend these frames in the guide.
+  Outcome offline = Game({"--mode", "timed", "--frames", "300"}, "offline");
   ASSERT_EQ(offline.exitCode, 0) << offline.err;
   const std::string queued = ReadFile(dir / "data" / "analytics" / "queue.jsonl");
   EXPECT_NE(queued.find("\"level_begin\""), std::string::npos) << queued;
@@ -355,7 +356,7 @@ TEST_F(ServicesE2eTest, EventsOfARunOfflineAreSentByALaterStartOnceTheServiceIsU
   std::vector<std::string> names;
   for (const Json& e : batch["events"]) names.push_back(e["name"]);
   EXPECT_EQ(names, (std::vector<std::string>{"count", "level_begin"}));
-  EXPECT_EQ(batch["events"][1]["mode"], "Classic");
+  EXPECT_EQ(batch["events"][1]["mode"], "Timed");
   EXPECT_EQ(Err("online").find("01EE30420E884A8BF25E33440B072F80"), std::string::npos) << "the app id stays out of the log";
 }
 

@@ -20,6 +20,7 @@
 #include "src/progress/LanguageData.h"
 #include "src/progress/SaveKey.h"
 #include "src/progress/TaskData.h"
+#include "src/screens/GuildCanvas.h"
 #include "src/screens/TipPop.h"
 #include "src/util/GameTool.h"
 #include "engine/ui/View.h"
@@ -137,7 +138,7 @@ class PlayTest : public GameTest {
 TEST_F(PlayTest, AClassicRunThatEndsOnAHurtBanksItsOpenChainIntoEveryRecord) {
   Leaderboard board;
   UseBoard(board);
-  StartRun("classic", "SET_L,0\nSET_N,Tester@7\n" + TASKS);
+  StartRun("classic", "SET_L,0\nSET_N,Tester@7\nGUILD0,1\n" + TASKS);
   BeginQuietLevel();
   // Two climbers reach the idle player.
   for (int hp : {2, 1}) {
@@ -187,7 +188,7 @@ TEST_F(PlayTest, ATimedRunThatRunsOutOfTimeBanksItsOpenChainIntoEveryRecord) {
 }
 
 TEST_F(PlayTest, AStrikeOnAnE0xEnemyCountsForTheTaskThatCountsThem) {
-  StartRun("classic", "SET_L,0\n" + TASKS);
+  StartRun("classic", "SET_L,0\nGUILD0,1\n" + TASKS);
   BeginQuietLevel();
   HoldDown(true);
   SpawnAtPlayer("E01");
@@ -198,18 +199,21 @@ TEST_F(PlayTest, AStrikeOnAnE0xEnemyCountsForTheTaskThatCountsThem) {
   EXPECT_EQ(Task("Task_Classic")->count, 0) << "a run end task waits for the run end";
 }
 
-TEST_F(PlayTest, AFirstClassicRunWithoutATutorialOffersSupportAndIsTheFirstOnlyOnce) {
+// A new player's first Classic run opens with the guide, not the support offer, even with the
+// diamonds to pay for one; the guide's end stores that it was seen and begins the level.
+TEST_F(PlayTest, AFirstClassicRunOpensTheGuideInsteadOfTheSupportOffer) {
   StartRun("classic", "SET_L,0\nDIAMOND,60\n");
-  auto offerShown = [] { return TipPop::Instance && TipPop::Instance->tipPop->IsShown(); };
-  ASSERT_TRUE(StepUntil(offerShown, 120)) << "the support offer opens";
-  EXPECT_EQ(TipPop::Instance->titleLabel->GetText(), GameTool::GetLanguage(40));
-  EXPECT_FALSE(PlayControl::Instance->isBegin);
-  bool taught = false;
+  auto guideShown = [] { return GuildCanvas::Instance && GuildCanvas::Instance->view->IsShown(); };
+  ASSERT_TRUE(StepUntil(guideShown, 120)) << "the guide opens";
+  EXPECT_FALSE(TipPop::Instance->tipPop->IsShown());
+  bool taught = true;
   SaveManager::Load(SaveKey::Guild(), taught);
-  EXPECT_TRUE(taught) << "the next Classic run is no first run";
-
-  ASSERT_EQ(UiDriver::Click(TipPop::Instance->backButton, "Back"), "");
+  EXPECT_FALSE(taught) << "not before the guide has closed";
+  GuildCanvas::Instance->view->Hide();
   ASSERT_TRUE(StepUntil([] { return PlayControl::Instance->isBegin; }));
+  SaveManager::Load(SaveKey::Guild(), taught);
+  EXPECT_TRUE(taught);
+  EXPECT_FALSE(TipPop::Instance->tipPop->IsShown()) << "the level begins without the offer";
   EXPECT_EQ(StoreData::Diamond, 60);
 }
 
