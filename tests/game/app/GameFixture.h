@@ -12,6 +12,7 @@
 #include "engine/core/App.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/Clock.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ScreenTransition.h"
 #include "src/app/Program.h"
@@ -28,7 +29,9 @@
 #include "tests/support/TempDir.h"
 
 // The real game as the program starts it: every module registered, the shipped assets loaded once
-// per test program, a save folder of the test's own, silent audio and a software screen.
+// per test program, a save folder of the test's own, silent audio and a software screen. The date
+// and time stand still at a fixed moment (tests move them with Clock::AdvanceForTests), so loot
+// countdowns and daily tasks never depend on when or how fast the test runs.
 class GameTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -46,14 +49,17 @@ class GameTest : public ::testing::Test {
 
   void SetUp() override {
     engine::App::Reset();
+    engine::Clock::SetForTests(FIXED_NOW);
     Program::SetDataDir(dir.String());
     // A reset forgets the build list.
     engine::AssetLoader::LoadBuildList(engine::AssetLoader::Path("scenes/build.json"));
   }
   void TearDown() override {
     engine::App::Reset();
+    engine::Clock::UseSystemClock();
     Program::SetDataDir("");
   }
+  static constexpr engine::DateTime FIXED_NOW{2026, 6, 15, 12, 0, 0};
 
   std::string FileText() const { return testsupport::SaveFile().Text(); }
   void WriteSave(const std::string& text) const { testsupport::SaveFile().Write(text); }

@@ -19,10 +19,6 @@ constexpr const char* OK = "Canvas/FirstRun/Name/Panel/OK";
 
 class FirstRunTest : public MenusTest {
  protected:
-  void TearDown() override {
-    engine::Clock::UseSystemClock();
-    MenusTest::TearDown();
-  }
   // A first start: no save file, the language page up.
   void StartFirstRun() {
     SceneManager::LoadSceneNow(0);
