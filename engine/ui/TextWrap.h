@@ -14,11 +14,15 @@ struct LayoutChar {
 };
 
 // Greedy word wrap: lines end at '\n' and, when wrapPixels > 0, before the character that would
-// pass it; a line breaks after a space or next to a CJK character, and a word longer than the line
+// pass it; a line breaks after a space or next to a CJK character (closing punctuation stays with
+// the text before it, opening punctuation with the text after it), and a word longer than the line
 // breaks where it must. Spaces may hang past the edge. Returns the number of lines.
 int WrapText(std::vector<LayoutChar>& chars, int wrapPixels);
 
 // Characters a line may break next to without a space (Chinese, Japanese, Korean and their marks).
 bool IsCjk(char32_t c);
+// Punctuation that may not start a line ("。", "，", ")"...) or end one ("（", "「"...).
+bool IsClosingPunctuation(char32_t c);
+bool IsOpeningPunctuation(char32_t c);
 
 }  // namespace engine

@@ -34,6 +34,7 @@ constexpr std::array OPTIONS{
     Option{"--size", "WxH", "headless screen size, or the window's size this time (default 540x960)"},
     Option{"--fullscreen", "", "open the window fullscreen this time"},
     Option{"--windowed", "", "open the window as a window this time"},
+    Option{"--clock", "YYYY-MM-DDTHH:MM", "headless: the local date and time stand still there (pictures, tests)"},
     Option{"--ads", "KIND", "the rewarded videos: house (the window's default), ready, none (the\n"
                             "headless default), fail, close or delay:SECONDS"},
     Option{"--record", "FILE", "record this window session into FILE (every session is also kept as\n"
@@ -157,6 +158,17 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
     } else if (a == "--ads") {
       if (!AdChoice::Parse(v, error)) return std::nullopt;
       c.ads = v;
+    } else if (a == "--clock") {
+      engine::DateTime t;
+      if (v.size() != 16 || v[4] != '-' || v[7] != '-' || v[10] != 'T' || v[13] != ':' ||
+          !ParseNumber(v.substr(0, 4), t.year) || !ParseNumber(v.substr(5, 2), t.month) ||
+          !ParseNumber(v.substr(8, 2), t.day) || !ParseNumber(v.substr(11, 2), t.hour) ||
+          !ParseNumber(v.substr(14, 2), t.minute) || t.year < 1970 || t.month < 1 || t.month > 12 || t.day < 1 ||
+          t.day > 31 || t.hour > 23 || t.minute > 59) {
+        error = "--clock needs a local date and time as YYYY-MM-DDTHH:MM, such as 2026-03-01T12:00, not \"" + v + "\"";
+        return std::nullopt;
+      }
+      c.clock = t;
     } else if (a == "--size") {
       size_t x = v.find('x');
       if (x == std::string::npos || !ParseNumber(v.substr(0, x), c.width) || !ParseNumber(v.substr(x + 1), c.height) ||
@@ -170,6 +182,10 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
   auto has = [&](const char* name) { return std::find(given.begin(), given.end(), name) != given.end(); };
   if (c.bot && !c.headless) {
     error = "--bot needs --headless";
+    return std::nullopt;
+  }
+  if (c.clock && !c.headless) {
+    error = "--clock needs --headless";
     return std::nullopt;
   }
   if (c.demo && (!c.mode.empty() || c.bot)) {
@@ -192,7 +208,7 @@ std::optional<CommandLine> CommandLine::Parse(const std::vector<std::string>& ar
   if (!c.replay.empty()) {
     // The recording decides everything that shapes the session.
     for (const char* other : {"--script", "--bot", "--mode", "--seed", "--ads", "--size", "--data-dir", "--record",
-                              "--demo", "--fullscreen", "--windowed"})
+                              "--demo", "--fullscreen", "--windowed", "--clock"})
       if (has(other)) {
         error = std::string("--replay plays the session as it was recorded; it takes no ") + other;
         return std::nullopt;

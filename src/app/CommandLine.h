@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/Clock.h"
+
 // What the command line asks for. Parse() never exits: bad input comes back as an error text that
 // main prints with the usage.
 struct CommandLine {
@@ -29,6 +31,7 @@ struct CommandLine {
   std::optional<bool> fullscreen;  // --fullscreen / --windowed; unset: as the settings say
   std::string record;  // --record: this window session's inputs go to that file
   std::string replay;  // --replay: a recorded session played back
+  std::optional<engine::DateTime> clock;  // headless: a local date and time that stands still
 
   // One option as --help and the manual list it.
   struct Option {

@@ -39,6 +39,8 @@
 #include "src/app/Bot.h"
 #include "src/app/GameDump.h"
 #include "src/app/Menus.h"
+#include "engine/platform/Clock.h"
+#include "src/app/LabelCheck.h"
 #include "src/app/Runner.h"
 #include "src/app/ScreenDump.h"
 #include "src/app/Replay.h"
@@ -322,6 +324,7 @@ int Program::Run(const CommandLine& given) {
   } catch (const std::exception& e) {
     return Fail(e.what());
   }
+  if (cl.clock) engine::Clock::SetForTests(*cl.clock);
   if (cl.headless) {
     // A replay's surface holds the largest size it had; the recorded size is drawn in its corner.
     const int w = replay ? replay->MaxWidth() : cl.width, h = replay ? replay->MaxHeight() : cl.height;
@@ -392,7 +395,10 @@ int Program::Run(const CommandLine& given) {
     LoadAssets(assets);
     GameDump::AddSections();
     ScreenDump::AddSections();
-    if (cl.headless) HeadlessRunner::SetUiDriver(UiDriver::Make());
+    if (cl.headless) {
+      HeadlessRunner::SetUiDriver(UiDriver::Make());
+      HeadlessRunner::SetChecker([] { return LabelCheck::Run(); });
+    }
     engine::SceneManager::LoadSceneNow(0);
     if (!cl.mode.empty()) StartRunDirectly(cl.mode);
     if (cl.headless) {

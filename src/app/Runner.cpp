@@ -23,6 +23,10 @@ std::vector<std::function<void(HeadlessRunner::Json&)>>& Sections() {
   static std::vector<std::function<void(HeadlessRunner::Json&)>> s;
   return s;
 }
+std::function<HeadlessRunner::Json()>& Checker() {
+  static std::function<HeadlessRunner::Json()> c;
+  return c;
+}
 HeadlessRunner::UiDriver& Driver() {
   static HeadlessRunner::UiDriver d;
   return d;
@@ -48,6 +52,7 @@ long long FramesFor(double seconds) { return std::max(1LL, std::llround(seconds 
 void HeadlessRunner::AddDumpSection(std::function<void(Json&)> fill) { Sections().push_back(std::move(fill)); }
 void HeadlessRunner::ClearDumpSections() { Sections().clear(); }
 void HeadlessRunner::SetUiDriver(UiDriver driver) { Driver() = std::move(driver); }
+void HeadlessRunner::SetChecker(std::function<Json()> check) { Checker() = std::move(check); }
 
 HeadlessRunner::HeadlessRunner(const CommandLine& cl, Script script) : cl_(cl), script_(std::move(script)) {}
 
@@ -164,6 +169,13 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
       resume_ = frame_ + FramesFor(c.seconds);
       break;
     case K::Dump: std::cout << Dump().dump() << '\n'; break;
+    case K::Check:
+      if (!Checker()) {
+        Failed(c, "this build has no check of its screens");
+        break;
+      }
+      std::cout << Json{{"check", Checker()()}}.dump() << '\n';
+      break;
     case K::Screenshot: {
       std::string file = c.text;
       // The frame must be drawn first: capture right after the next frame.

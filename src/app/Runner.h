@@ -30,6 +30,8 @@ class HeadlessRunner {
     std::function<bool(const std::string& path)> viewShown;
   };
   static void SetUiDriver(UiDriver driver);
+  // What the script's check prints (one JSON object, under "check").
+  static void SetChecker(std::function<Json()> check);
 
   HeadlessRunner(const CommandLine& cl, Script script);
   // Returns the exit code: 0, or 1 after printing why a step of the script failed.

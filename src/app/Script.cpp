@@ -122,9 +122,9 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
       c.kind = ScriptCommand::Kind::Type;
       c.text = line.substr(at);
       if (c.text.empty()) return fail("type needs some text");
-    } else if (op == "dump") {
-      if (!args(0)) return fail("dump takes nothing");
-      c.kind = ScriptCommand::Kind::Dump;
+    } else if (op == "dump" || op == "check") {
+      if (!args(0)) return fail(op + " takes nothing");
+      c.kind = op == "dump" ? ScriptCommand::Kind::Dump : ScriptCommand::Kind::Check;
     } else {
       return fail("unknown command \"" + op + "\"");
     }

@@ -19,9 +19,10 @@
 //   uievent NAME        send a named UI event
 //   type TEXT           text into the focused input field
 //   dump                print the state as one JSON line
+//   check               print the labels shown that do not fit or stand out too little, as JSON
 //   screenshot FILE     save a PNG of the current frame
 struct ScriptCommand {
-  enum class Kind { Wait, Frames, Tap, Press, Move, Release, Swipe, Key, KeyDown, KeyUp, Click, UiEvent, Type, Dump, Screenshot, Until, Await };
+  enum class Kind { Wait, Frames, Tap, Press, Move, Release, Swipe, Key, KeyDown, KeyUp, Click, UiEvent, Type, Dump, Check, Screenshot, Until, Await };
   Kind kind = Kind::Wait;
   double seconds = 0;
   long long count = 0;

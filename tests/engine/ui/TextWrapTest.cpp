@@ -29,7 +29,7 @@ std::string Wrap(const std::string& text, int width) {
   return joined;
 }
 
-TEST(TextWrapTest, BreaksAfterSpacesNextToCjkAndInsideWordsTooLongForTheLine) {
+TEST(TextWrapTest, BreaksAfterSpacesNextToCjkKeepingPunctuationAndInsideWordsTooLongForTheLine) {
   struct Case {
     const char* text;
     int width;
@@ -47,6 +47,11 @@ TEST(TextWrapTest, BreaksAfterSpacesNextToCjkAndInsideWordsTooLongForTheLine) {
       {"闪耀的熊猫", 30, "闪耀的|熊猫"},
       {"ab闪耀", 30, "ab闪|耀"},
       {"abc闪耀", 20, "ab|c闪|耀"},
+      // Closing punctuation never starts a line, opening punctuation never ends one.
+      {"即可复活。", 40, "即可复|活。"},
+      {"看（视频）", 20, "看|（视|频）"},
+      {"好的，好", 20, "好|的，|好"},
+      {"耀abc", 30, "耀|abc"},
       {"", 30, ""},
   };
   for (const Case& c : cases) EXPECT_EQ(Wrap(c.text, c.width), c.lines) << c.text << " in " << c.width;

@@ -9,7 +9,7 @@ TEST(CommandLine, ReadsEveryOption) {
   std::string err;
   auto c = CommandLine::Parse({"--headless", "--script", "s.txt", "--frames", "600", "--seed", "7", "--data-dir", "/tmp/d",
                                "--screenshot", "120:a.png", "--screenshot", "240:b.png", "--mode", "timed", "--bot",
-                               "--size", "720x1280"},
+                               "--size", "720x1280", "--clock", "2026-03-01T09:05"},
                               err);
   ASSERT_TRUE(c) << err;
   EXPECT_TRUE(c->headless);
@@ -24,6 +24,8 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(c->bot);
   EXPECT_EQ(c->width, 720);
   EXPECT_EQ(c->height, 1280);
+  ASSERT_TRUE(c->clock);
+  EXPECT_EQ(c->clock->SecondsSince1970(), (engine::DateTime{2026, 3, 1, 9, 5, 0}).SecondsSince1970());
 }
 
 TEST(CommandLine, BadInputGivesAClearError) {
@@ -41,6 +43,9 @@ TEST(CommandLine, BadInputGivesAClearError) {
       {{"--size", "10x10"}, "--size needs WIDTHxHEIGHT between 64 and 8192, such as 540x960, not \"10x10\""},
       {{"--fly"}, "unknown option \"--fly\""},
       {{"--bot"}, "--bot needs --headless"},
+      {{"--clock", "2026-03-01T09:05"}, "--clock needs --headless"},
+      {{"--headless", "--clock", "2026-13-01T09:05"},
+       "--clock needs a local date and time as YYYY-MM-DDTHH:MM, such as 2026-03-01T12:00, not \"2026-13-01T09:05\""},
       {{"--headless", "--fullscreen"}, "--fullscreen and --windowed are for the window; a headless run has none"},
       {{"--fullscreen", "--windowed"}, "--fullscreen and --windowed ask for opposite things"},
       {{"--headless", "--record", "r.replay"},
