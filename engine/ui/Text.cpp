@@ -558,8 +558,7 @@ void Text::Draw(UiDrawContext& ctx) {
     const Line& ln = lines_[size_t(g.line)];
     if (ln.height <= 0) continue;
     const bool firstOnLine = i == 0 || glyphs_[i - 1].line != g.line;
-    bool lastOnLine = i + 1 == glyphs_.size() || glyphs_[i + 1].line != g.line || !glyphs_[i + 1].visible;
-    if (shown == limit) lastOnLine = true;
+    const bool lastOnLine = i + 1 == glyphs_.size() || glyphs_[i + 1].line != g.line || !glyphs_[i + 1].visible;
     int c0 = firstOnLine ? 0 : padX_ + g.x;
     int c1 = lastOnLine ? ln.bandW : padX_ + g.x + g.w;
     c1 = std::min(c1, ln.bandW);

@@ -144,6 +144,89 @@ TEST_F(TextTest, AnOverlongLineIsCutNotRefused) {
   EXPECT_GT(size.x * canvas->ScaleFactor(), 8000);
 }
 
+// Where the rightmost painted pixel of the screen's rows [y0, y1) is (screen x), -1 when none.
+int RightmostPainted(int y0, int y1) {
+  SDL_Surface* s = Graphics::Capture();
+  int right = -1;
+  for (int y = Graphics::Height() - y1; y < Graphics::Height() - y0; ++y)
+    for (int x = 0; x < s->w; ++x) {
+      const auto* p = static_cast<const std::uint8_t*>(s->pixels) + y * s->pitch + x * 3;
+      if (p[0] + p[1] + p[2] > 150) right = std::max(right, x);
+    }
+  SDL_FreeSurface(s);
+  return right;
+}
+
+TEST_F(TextTest, TheTypewriterShowsWholeLettersAndNothingPastThem) {
+  // Glyphs are drawn where the layout put them, so a reveal cuts the texture between two letters.
+  for (const char* words : {"Play 2 Classic runs, strike 30 climbers", "Wfj rrr."}) {
+    Text* label = Label(words, {1000, 100});
+    label->fontSize = 32;
+    label->alignment = Text::Align::MiddleLeft;
+    label->wrap = false;
+    const int n = label->CharacterCount();
+    for (int shown = 1; shown <= n; ++shown) {
+      if (words[shown - 1] == ' ') continue;  // the ink ends before a space's advance
+      label->maxVisibleCharacters = shown;
+      App::Step(1);
+      engine::Rect caret = label->CaretRect(shown), before = label->CaretRect(shown - 1);
+      Vec2 end = Screen({caret.x, caret.y}), top = Screen({caret.x, caret.y + caret.h});
+      int right = RightmostPainted(int(end.y), int(top.y));
+      EXPECT_LE(right, int(end.x) + 1) << words << ": " << shown << " letters shown paint past their end";
+      EXPECT_GE(right, int(Screen({before.x, 0}).x)) << words << ": letter " << shown << " is missing";
+    }
+    label->GetNode()->SetActive(false);
+  }
+}
+
+TEST_F(TextTest, OutlineAndShadowAreBakedAroundTheGlyphs) {
+  Text* label = Label("\u2588", {400, 400});  // a full block
+  label->fontSize = 200;
+  label->SetColor(Color::White());
+  label->outlineColor = {1, 0, 0, 1};
+  label->outlineWidth = 6;   // 3 pixels at this canvas scale
+  label->shadowColor = {0, 0, 1, 1};
+  label->shadowOffset = {0, -10};  // 5 pixels below
+  App::Step(1);
+  // Down the middle column: the white glyph, then the red outline, then the blue shadow below it.
+  const int x = 270;
+  int bottom = -1;
+  for (int y = 480; y >= 0; --y)
+    if (Pixel({float(x), float(y)}).g > 200) bottom = y;
+    else break;
+  ASSERT_GT(bottom, 0);
+  Rgb outline = Pixel({float(x), float(bottom - 2)}), shadow = Pixel({float(x), float(bottom - 6)});
+  Rgb past = Pixel({float(x), float(bottom - 12)});
+  EXPECT_GT(outline.r, 200) << "outline below the glyph";
+  EXPECT_LT(outline.b, 60);
+  EXPECT_GT(shadow.b, 200) << "shadow below the outline";
+  EXPECT_LT(past.r + past.g + past.b, 30) << "nothing past the shadow";
+  EXPECT_TRUE(label->HasOutline() && label->HasShadow());
+  const int renders = label->RenderCount();
+  label->SetAlpha(0.5f);
+  App::Step(1);
+  EXPECT_EQ(label->RenderCount(), renders) << "a fade does not render again";
+  label->SetColor({1, 1, 0, 1});
+  App::Step(1);
+  EXPECT_EQ(label->RenderCount(), renders + 1) << "a new colour is baked in again";
+}
+
+TEST_F(TextTest, BestFitShrinksTheSizeUntilTheTextFits) {
+  Text* label = Label("Watch for free", {200, 60});
+  label->wrap = false;
+  label->fontSize = 60;
+  EXPECT_GT(label->PreferredSize().x, 200) << "too wide at its size";
+  label->bestFit = true;
+  EXPECT_LE(label->PreferredSize().x, 201);
+  EXPECT_LT(label->DrawnFontSize(), 60);
+  EXPECT_GT(label->DrawnFontSize(), 20);
+  label->GetNode()->GetComponent<RectTransform>()->sizeDelta = {900, 100};
+  EXPECT_EQ(label->DrawnFontSize(), 60) << "room enough: the authored size";
+  label->GetNode()->GetComponent<RectTransform>()->sizeDelta = {10, 100};
+  label->minFontSize = 24;
+  EXPECT_EQ(label->DrawnFontSize(), 24) << "never below the smallest size";
+}
+
 TEST_F(TextTest, GradientColoursTopAndBottomOfTheGlyphs) {
   Text* label = Label("\u2588", {400, 400});  // a full block
   label->fontSize = 300;
