@@ -8,6 +8,7 @@
 
 #include "engine/core/Node.h"
 #include "engine/render/Graphics.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
@@ -113,11 +114,14 @@ HeadlessRunner::Json LabelCheck::Run() {
     misfits.push_back(m);
   }
 
-  // The frame as shown, then without text: what each label is drawn over.
-  SDL_Surface* shown = engine::Graphics::Capture();
+  // The frame as shown, then without text: what each label is drawn over. Both are drawn now,
+  // whatever the program draws on its own.
+  engine::RenderSystem::RenderFrame();
+  SDL_Surface* shown = engine::Graphics::Capture(false);
   std::vector<int> limits;
   for (const Shown& s : labels) limits.push_back(std::exchange(s.text->maxVisibleCharacters, 0));
-  SDL_Surface* behind = engine::Graphics::Capture();
+  engine::RenderSystem::RenderFrame();
+  SDL_Surface* behind = engine::Graphics::Capture(false);
   for (size_t i = 0; i < labels.size(); ++i) labels[i].text->maxVisibleCharacters = limits[i];
 
   Json low = Json::array();

@@ -64,6 +64,7 @@ void GameCanvas::Fields(engine::FieldVisitor& f) {
   f("comboText2", comboText2);
   f("comboRatio", comboRatio);
   f("comboAdd", comboAdd);
+  f("comboWindow", comboWindow);
   f("Effect_ComboAdd", Effect_ComboAdd);
   f("Effect_ComboUp", Effect_ComboUp);
   f("Effect_ComboFull", Effect_ComboFull);
@@ -113,6 +114,8 @@ void GameCanvas::Awake() {
   ScriptHelper::SetActive(mask, false);
   if (lvLabel && lvLabel->GetText().empty()) ScriptHelper::SetActive(lvLabel->GetNode(), false);
   if (pauseButton) Own(pauseButton->OnClick([this] { PauseButton(); }));
+  if (scoreLabel)
+    if (auto* rt = engine::RectTransform::Of(scoreLabel->GetNode())) scoreHome = rt->anchoredPosition;
   Own(engine::UiEvents::Subscribe(PAUSE_EVENT, [this] { PauseButton(); }));
 }
 

@@ -31,6 +31,8 @@ class GameCanvas : public engine::Component {
   engine::Text* comboText2 = nullptr;
   engine::Image* comboRatio = nullptr;
   engine::Text* comboAdd = nullptr;
+  // What is left of the grade's window, as a draining bar (optional).
+  engine::Image* comboWindow = nullptr;
   engine::Node* Effect_ComboAdd = nullptr;
   engine::Node* Effect_ComboUp = nullptr;
   engine::Node* Effect_ComboFull = nullptr;
@@ -74,6 +76,9 @@ class GameCanvas : public engine::Component {
   engine::Color comboColor1;
   engine::Color comboColor2;
   float comboCumsum = 0;
+  // Where the chain score rests; a new chain slides it in from CHAIN_SLIDE units to the right.
+  engine::Vec2 scoreHome{80, 25};
+  static constexpr float CHAIN_SLIDE = 80;
   // Scores of the mode's local ranking, best first, and the rank shown last (0: none yet).
   std::vector<int> rankList;
   int saveRank = 0;

@@ -26,6 +26,11 @@ namespace {
 constexpr const char* TAG_GRADE_PUNCH = "CBA";
 constexpr const char* TAG_RAPID = "ComboCumsum";
 
+// The window's bar: white, turning red over its last seconds.
+constexpr float WINDOW_URGENT = 3;
+const engine::Color WINDOW_COLOR = engine::Color::From255(255, 255, 255, 230);
+const engine::Color WINDOW_URGENT_COLOR = engine::Color::From255(255, 70, 80, 255);
+
 // "1", "1.2", "3": the shortest text that reads back as the same float.
 std::string ShortDecimal(float v) {
   char buf[32];
@@ -130,7 +135,16 @@ void GameCanvas::ComboData() {
 void GameCanvas::RefreshCombo() {
   if (GameData::Combo == 0) return;
   comboLastTime -= engine::Time::FixedDeltaTime;
-  if (comboCG) comboCG->alpha = comboLastTime > 3 ? 1.0f : std::pow(std::max(comboLastTime, 0.0f) / 3.0f, 0.7f);
+  // The banner stays solid while the chain lives (a fading banner read as a glitch); the window's
+  // bar drains instead and turns red for its last seconds. A chain whose first strike skipped
+  // the fade-in (a rapid strike right after a chain ended) brings the banner back here.
+  if (comboCG && comboCG->alpha < 1 && !Tweens::IsTweening(comboCG)) FadeCombo(1);
+  if (comboWindow) {
+    const float left = comboLastTimeMax > 0 ? engine::Clamp01(comboLastTime / comboLastTimeMax) : 0;
+    comboWindow->SetFillAmount(left);
+    const float urgent = engine::Clamp01((WINDOW_URGENT - comboLastTime) / WINDOW_URGENT);
+    comboWindow->SetColor(engine::Lerp(WINDOW_COLOR, WINDOW_URGENT_COLOR, urgent));
+  }
   if (comboLastTime <= 0) RemoveCombo();
 }
 

@@ -59,7 +59,8 @@ void GameCanvas::RefreshScore() {
     // A new chain slides its label in.
     engine::Text* label = scoreLabel;
     if (auto* rt = label->GetComponent<engine::RectTransform>())
-      Tweens::Value(engine::Vec2{160, 25}, engine::Vec2{80, 25}, 0.2f, [rt](engine::Vec2 p) { rt->SetAnchoredPosition(p); })
+      Tweens::Value(scoreHome + engine::Vec2{CHAIN_SLIDE, 0}, scoreHome, 0.2f,
+                    [rt](engine::Vec2 p) { rt->SetAnchoredPosition(p); })
           .SetId(TAG_CHAIN_SCORE)
           .SetTarget(rt);
     Tweens::Value(Color(1, 1, 1, 0), Color(1, 1, 1, 1), 0.2f, [label](Color c) { label->SetColor(c); })

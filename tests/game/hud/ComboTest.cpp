@@ -15,6 +15,8 @@
 #include "src/field/GameCanvas.h"
 #include "src/progress/RankData.h"
 #include "src/progress/StoreData.h"
+#include "src/app/LabelCheck.h"
+#include "engine/ui/RectTransform.h"
 
 namespace hudtest {
 namespace {
@@ -199,22 +201,69 @@ TEST_P(ComboModeTest, TimedGradesAddTimeAndTheFullComboHoldsTheCountdown) {
 INSTANTIATE_TEST_SUITE_P(Modes, ComboModeTest, ::testing::Values(GameMode::Timed, GameMode::Classic),
                          [](const auto& info) { return std::string(ToString(info.param)); });
 
-TEST_F(ComboTest, TheWindowFadesThePanelForItsLastThreeSeconds) {
+// Where a label's text is drawn, in the space of another node (no turns on the way).
+engine::Rect TextBlockIn(engine::Text* t, engine::Node* space) {
+  auto* rt = engine::RectTransform::Of(t->GetNode());
+  const engine::Rect r = rt->GetRect();
+  const engine::Vec2 need = t->PreferredSize();
+  const int col = int(t->alignment) % 3, row = int(t->alignment) / 3;
+  const float x = col == 0 ? r.x : col == 1 ? r.x + (r.w - need.x) / 2 : r.x + r.w - need.x;
+  const float y = row == 0 ? r.y + r.h - need.y : row == 1 ? r.y + (r.h - need.y) / 2 : r.y;
+  engine::Vec3 a = space->InverseTransformPoint(t->GetNode()->TransformPoint({x, y, 0}));
+  engine::Vec3 b = space->InverseTransformPoint(t->GetNode()->TransformPoint({x + need.x, y + need.y, 0}));
+  return {std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+}
+
+TEST_F(ComboTest, EveryGradeAndItsMultiplierReadAtAGlanceInsideTheBanner) {
   Load(GameMode::Classic);
   EnemyEntity* e = Enemy();
+  engine::Node* banner = hud->comboCG->GetNode();
+  const engine::Rect body = engine::RectTransform::Of(banner)->GetRect();
+  // The banner's art: its body lies inside the ribbon's tails and its shaded lower edge.
+  const engine::Rect inside{body.x + 48, body.y + 36, body.w - 96, body.h - 50};
+  for (float threshold : {0.f, 10.f, 22.f, 36.f, 52.f, 70.f, 90.f}) {
+    GameData::Combo = threshold;
+    Strike(e);
+    Step(40);  // the punches are over
+    SCOPED_TRACE("grade " + hud->comboLv + " " + hud->comboAdd->GetText());
+    for (engine::Text* t : {hud->comboAdd, hud->scoreLabel}) {
+      engine::Rect b = TextBlockIn(t, banner);
+      EXPECT_GE(b.x, inside.x) << t->GetText();
+      EXPECT_LE(b.x + b.w, inside.x + inside.w) << t->GetText();
+      EXPECT_GE(b.y, inside.y) << t->GetText();
+      EXPECT_LE(b.y + b.h, inside.y + inside.h) << t->GetText();
+    }
+    auto check = LabelCheck::Run();
+    for (const char* list : {"misfits", "lowContrast"})
+      for (const auto& item : check[list])
+        EXPECT_EQ(std::string(item["path"]).find("/Combo/"), std::string::npos) << list << ": " << item.dump();
+  }
+  EXPECT_TRUE(GameData::IsComboFull);
+}
+
+TEST_F(ComboTest, TheBannerStaysSolidWhileTheWindowsBarDrainsAndReddens) {
+  Load(GameMode::Classic);
+  ASSERT_NE(hud->comboWindow, nullptr) << "the shipped HUD shows the window";
+  EnemyEntity* e = Enemy();
   Strike(e);  // grade E: a 6 s window
-  Seconds(0.3f);
-  EXPECT_FLOAT_EQ(hud->comboCG->alpha, 1);
-  Seconds(2.5f);  // 2.8 s in: 3.2 s left
-  EXPECT_FLOAT_EQ(hud->comboCG->alpha, 1);
-  Seconds(1.7f);  // 4.5 s in: 1.5 s left
-  EXPECT_NEAR(hud->comboCG->alpha, std::pow(0.5f, 0.7f), 0.02f);
-  Seconds(1.0f);  // 5.5 s in
-  EXPECT_NEAR(hud->comboCG->alpha, std::pow(0.5f / 3, 0.7f), 0.03f);
+  struct At {
+    float seconds;     // since the strike
+    float fill;        // the window's share left
+    float green;       // the bar's green: white, reddening over the last three seconds
+  };
+  float at = 0;
+  for (const At& a : {At{0.3f, 0.95f, 1}, At{2.8f, 3.2f / 6, 1}, At{4.5f, 0.25f, 0.64f}, At{5.5f, 0.5f / 6, 0.4f}}) {
+    Seconds(a.seconds - at);
+    at = a.seconds;
+    EXPECT_FLOAT_EQ(hud->comboCG->alpha, 1) << a.seconds << " s in: a live chain's banner is never a ghost";
+    EXPECT_NEAR(hud->comboWindow->GetFillAmount(), a.fill, 0.02f) << a.seconds << " s in";
+    EXPECT_NEAR(hud->comboWindow->GetColor().g, a.green, 0.03f) << a.seconds << " s in";
+  }
   Seconds(0.9f);
   EXPECT_EQ(GameData::Combo, 0);
   EXPECT_EQ(GameData::Score, 10);
-  EXPECT_LT(hud->comboCG->alpha, 0.01f);
+  Seconds(0.3f);
+  EXPECT_LT(hud->comboCG->alpha, 0.01f) << "the ended chain's banner fades out";
 }
 
 TEST_F(ComboTest, TheRapidBonusOutlivesAChainEndedByAHurt) {
@@ -233,7 +282,7 @@ TEST_F(ComboTest, TheRapidBonusOutlivesAChainEndedByAHurt) {
   // The new chain starts at 1.8, not 1: no fade-in; the window refresh brings the panel back.
   EXPECT_NEAR(GameData::Combo, 1.8f, 1e-4);
   EXPECT_EQ(hud->comboLv, "E");
-  Step(8);
+  Step(30);
   EXPECT_FLOAT_EQ(hud->comboCG->alpha, 1);
 }
 
