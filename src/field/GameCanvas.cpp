@@ -115,7 +115,7 @@ void GameCanvas::Awake() {
   if (lvLabel && lvLabel->GetText().empty()) ScriptHelper::SetActive(lvLabel->GetNode(), false);
   if (pauseButton) Own(pauseButton->OnClick([this] { PauseButton(); }));
   if (scoreLabel)
-    if (auto* rt = engine::RectTransform::Of(scoreLabel->GetNode())) scoreHome = rt->anchoredPosition;
+    if (auto* rt = engine::RectTransform::Of(scoreLabel->GetNode())) scoreHome = rt->GetAnchoredPosition();
   Own(engine::UiEvents::Subscribe(PAUSE_EVENT, [this] { PauseButton(); }));
 }
 

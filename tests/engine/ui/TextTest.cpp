@@ -220,9 +220,9 @@ TEST_F(TextTest, BestFitShrinksTheSizeUntilTheTextFits) {
   EXPECT_LE(label->PreferredSize().x, 201);
   EXPECT_LT(label->DrawnFontSize(), 60);
   EXPECT_GT(label->DrawnFontSize(), 20);
-  label->GetNode()->GetComponent<RectTransform>()->sizeDelta = {900, 100};
+  label->GetNode()->GetComponent<RectTransform>()->SetSizeDelta({900, 100});
   EXPECT_EQ(label->DrawnFontSize(), 60) << "room enough: the authored size";
-  label->GetNode()->GetComponent<RectTransform>()->sizeDelta = {10, 100};
+  label->GetNode()->GetComponent<RectTransform>()->SetSizeDelta({10, 100});
   label->minFontSize = 24;
   EXPECT_EQ(label->DrawnFontSize(), 24) << "never below the smallest size";
 }

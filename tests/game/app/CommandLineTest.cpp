@@ -85,8 +85,9 @@ TEST(CommandLine, HelpAndTheManualListEveryOptionTheParserTakes) {
                                  : name == "--mode"                       ? "timed"
                                  : name == "--ads"                        ? "ready"
                                  : name == "--size"                       ? "720x1280"
+                                 : name == "--clock"                      ? "2026-03-01T12:00"
                                                                           : "file");
-    if (name == "--bot") args.insert(args.begin(), "--headless");
+    if (name == "--bot" || name == "--clock") args.insert(args.begin(), "--headless");
     std::string err;
     EXPECT_TRUE(CommandLine::Parse(args, err)) << err;
   }
