@@ -12,6 +12,7 @@
 #include "engine/ui/Canvas.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/RichText.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiTree.h"
 
@@ -22,12 +23,21 @@ struct Shown {
   engine::Canvas* canvas;
   SDL_Rect ink;  // the text block on the screen, drawing pixels (clipped to the screen)
   bool offScreen;
+  bool disabled;  // under a control that cannot be pressed now: not held to the contrast
 };
 
 std::string PathOf(const engine::Node* n) {
   std::string path = n->Name();
   for (const engine::Node* p = n->Parent(); p; p = p->Parent()) path = p->Name() + "/" + path;
   return path;
+}
+
+// Whether a button or toggle that cannot be pressed now holds the node: its dimmed label is meant
+// to read as off.
+bool UnderDisabledControl(const engine::Node* n) {
+  for (; n; n = n->Parent())
+    if (auto* s = n->GetComponent<engine::Selectable>(); s && s->Enabled() && !s->IsInteractable()) return true;
+  return false;
 }
 
 void Collect(engine::Node* n, engine::Canvas* canvas, std::vector<Shown>& out) {
@@ -49,7 +59,7 @@ void Collect(engine::Node* n, engine::Canvas* canvas, std::vector<Shown>& out) {
         x0 = std::min(x0, d.x), x1 = std::max(x1, d.x), y0 = std::min(y0, d.y), y1 = std::max(y1, d.y);
       }
       const engine::Vec2 screen = engine::Canvas::ScreenSize();
-      Shown s{text, canvas, {}, x0 < -1 || y0 < -1 || x1 > screen.x + 1 || y1 > screen.y + 1};
+      Shown s{text, canvas, {}, x0 < -1 || y0 < -1 || x1 > screen.x + 1 || y1 > screen.y + 1, UnderDisabledControl(n)};
       const int ix0 = std::clamp(int(std::floor(x0)), 0, int(screen.x)), iy0 = std::clamp(int(std::floor(y0)), 0, int(screen.y));
       const int ix1 = std::clamp(int(std::ceil(x1)), 0, int(screen.x)), iy1 = std::clamp(int(std::ceil(y1)), 0, int(screen.y));
       s.ink = {ix0, iy0, ix1 - ix0, iy1 - iy0};
@@ -137,7 +147,7 @@ HeadlessRunner::Json LabelCheck::Run() {
           if (std::max({std::fabs(a.r - b.r), std::fabs(a.g - b.g), std::fabs(a.b - b.b)}) > 0.15f) ++changed;
           back.push_back(Luminance(b.r, b.g, b.b));
         }
-      if (total == 0 || changed * 100 < total) continue;
+      if (total == 0 || changed * 100 < total || s.disabled) continue;
       engine::Text* t = s.text;
       const float ps = s.canvas->ScaleFactor();
       const bool outline = t->HasOutline() && t->outlineWidth * ps >= 1 && t->outlineColor.a >= 0.6f;

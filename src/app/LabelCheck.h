@@ -8,7 +8,8 @@
 class LabelCheck {
  public:
   // Contrast ratio (as for web text: from 1 to 21) below which a label reads poorly: its colour
-  // against its outline or shadow, or else against four fifths of what is behind it.
+  // against its outline or shadow, or else against four fifths of what is behind it. Labels of a
+  // button that cannot be pressed now are dimmed on purpose and not held to it.
   static constexpr float MIN_CONTRAST = 2.2f;
 
   // {"labels": N, "misfits": [{"path", "text", "needs", "has"}...],
