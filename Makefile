@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc)
 ARGS ?=
 SERVE_ARGS ?=
 
-.PHONY: all deps configure build play serve test bench package clean
+.PHONY: all deps configure build play serve test bench package references clean
 
 all: build
 
@@ -36,6 +36,11 @@ bench: build
 # The Debian packages (polestrike, polestrike-server) in $(BUILD_DIR).
 package: build
 	@cd $(BUILD_DIR) && cpack -G DEB
+
+# The visual check's reference pictures written anew from the program as it is now, after a
+# change to a screen that is meant (look at them before committing).
+references: build
+	@cd $(BUILD_DIR) && POLESTRIKE_UPDATE_REFERENCES=1 ctest -j $(JOBS) -R '^Tours/VisualCheck' --output-on-failure
 
 clean:
 	@rm -rf $(BUILD_DIR)

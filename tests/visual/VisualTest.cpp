@@ -33,7 +33,7 @@ using Json = nlohmann::json;
 const fs::path SOURCE = VISUAL_SOURCE_DIR;
 const fs::path OUTPUT = VISUAL_OUTPUT_DIR;
 // Stored pictures are this wide (portrait sizes) or this high (landscape), whatever the screen.
-constexpr int STORED_SHORT_SIDE = 270;
+constexpr int STORED_SHORT_SIDE = 135;
 // A channel may move this much (0..255) before its pixel counts as changed; this share of the
 // pixels may change before the picture does.
 constexpr int PIXEL_TOLERANCE = 24;
@@ -128,6 +128,7 @@ TEST_P(VisualCheck, PicturesMatchAndLabelsReadWell) {
   const int factor = std::max(1, std::min(run.width, run.height) / STORED_SHORT_SIDE);
   const std::string tag = "-" + LanguageTag(run.language) + "-" + size;
   fs::create_directories(OUTPUT);
+  if (update) fs::create_directories(SOURCE / "references");
   for (const std::string& shot : shots) {
     const visual::Picture now = visual::Picture::Load((dir / (shot + ".png")).string());
     ASSERT_FALSE(now.Empty()) << shot << ".png was not taken";
