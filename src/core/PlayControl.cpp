@@ -98,6 +98,7 @@ void PlayControl::GameStart(bool again) {
   CreatePlayer();
   GameData::State = GameState::Game;
   isBegin = false;
+  videoShine_ = false;
   GameData::InitData();
   GameData::IsPause = false;
   // The HUD sets the field's extent among these listeners; the enemy root follows it.
@@ -340,17 +341,14 @@ void PlayControl::GameOver() {
     PlayControl* pc = self.Get();
     if (!pc || !SDKManager::Instance) return;
     pc->GameSpeed(1);
-    // Shining while the video plays: a contact meanwhile strikes instead of hurting.
-    PlayerData::nowState.push_back(ConstValue::STATE_SHINE);
+    // Shining while the video plays: a contact meanwhile strikes instead of hurting. One shine
+    // however often the button is pressed (a video closed early never reports).
+    if (!pc->videoShine_) PlayerData::nowState.push_back(ConstValue::STATE_SHINE);
+    pc->videoShine_ = true;
     SDKManager::Instance->ShowAD(ADTiming::Revive, [self](bool) {
       PlayControl* pc = self.Get();
       if (!pc) return;
-      auto& states = PlayerData::nowState;
-      for (auto it = states.begin(); it != states.end(); ++it)
-        if (*it == ConstValue::STATE_SHINE) {
-          states.erase(it);
-          break;
-        }
+      pc->EndVideoShine();
       pc->GameSpeed(0);
       pc->Revive();
       // The dialog closes before the resume countdown starts: the countdown holds the back action.
@@ -361,13 +359,29 @@ void PlayControl::GameOver() {
   pop->AddCost(ConstValue::REVIVE_COST, [self] {
     PlayControl* pc = self.Get();
     if (!pc) return;
+    // A video closed before its end left its shine on: the revived run is not untouchable.
+    pc->EndVideoShine();
     StoreData::ChangeDiamond(-ConstValue::REVIVE_COST);
     pc->Revive();
     pc->ShowResumeMask();
   });
   pop->AddBack([self] {
-    if (PlayControl* pc = self.Get()) pc->GameOverSure();
+    PlayControl* pc = self.Get();
+    if (!pc) return;
+    pc->EndVideoShine();
+    pc->GameOverSure();
   });
+}
+
+void PlayControl::EndVideoShine() {
+  if (!videoShine_) return;
+  videoShine_ = false;
+  auto& states = PlayerData::nowState;
+  for (auto it = states.begin(); it != states.end(); ++it)
+    if (*it == ConstValue::STATE_SHINE) {
+      states.erase(it);
+      break;
+    }
 }
 
 void PlayControl::ShowResumeMask() {

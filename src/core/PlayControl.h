@@ -77,7 +77,10 @@ class PlayControl : public engine::Component {
   void ChangeTime(int v);
   // The HUD's 3 s resume countdown, which unpauses the run when it ends.
   void ShowResumeMask();
+  // Takes away the shine the revive video gave, if it is still on.
+  void EndVideoShine();
   engine::Node* PlaceEffect(const std::string& name, engine::Node* parent, engine::Vec3 local);
 
   engine::Weak<LevelEntity> runningLevel_;  // the level this controller began last
+  bool videoShine_ = false;                 // the revive video's shine is on
 };

@@ -256,6 +256,21 @@ TEST_F(ServicesE2eTest, AVideoClosedEarlyGivesNoReviveAndTheBackButtonStillEndsT
   EXPECT_NE(r.dumps[2]["views"].dump().find("Result"), std::string::npos) << r.dumps[2];
 }
 
+TEST_F(ServicesE2eTest, AVideoClosedEarlyThenARevivePaidInDiamondsLeavesThePlayerHurtable) {
+  // The video's shine was on while it played; the diamonds' revive must not keep it, twice pressed.
+  Save("SET_L,0\nDIAMOND,100\n");
+  Outcome r = Game({"--mode", "timed", "--ads", "close", "--seed", "4", "--script",
+                    Script(TO_REVIVE + FREE + "wait 0.5\n" + FREE +
+                           "wait 0.5\ndump\nclick Popups/TipPop/Popup/Buttons/Cost\nwait 0.5\ndump\n")
+                        .string()});
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.dumps.size(), 3u);
+  EXPECT_EQ(r.dumps[1]["states"], Json::array({"闪耀"})) << "shining while the offer is up";
+  EXPECT_EQ(r.dumps[2]["lastTime"], 30.0) << "revived by the diamonds";
+  EXPECT_EQ(r.dumps[2]["diamonds"], 50);
+  EXPECT_EQ(r.dumps[2]["states"], Json::array()) << "no shine left for the rest of the run";
+}
+
 TEST_F(ServicesE2eTest, ARewardReportedLaterFromTheServicesThreadArrivesInALaterFrame) {
   Outcome r = Game({"--mode", "timed", "--ads", "delay:2", "--seed", "4", "--script",
                 Script(TO_REVIVE + FREE + "frames 1\ndump\nwait 1.5\ndump\nwait 1\ndump\n").string()});
