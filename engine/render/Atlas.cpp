@@ -17,6 +17,7 @@
 #include "engine/core/Asset.h"
 #include "engine/core/Log.h"
 #include "engine/core/StderrCapture.h"
+#include "engine/render/PixelFile.h"
 #include "engine/render/PngFile.h"
 
 namespace engine {
@@ -58,18 +59,46 @@ std::map<std::string, std::future<Decoded>>& Ahead() {
   return m;
 }
 
-bool IsPng(const std::string& path) {
+// The first bytes of a file: enough to tell a PNG from the atlases' own pixel file.
+std::string Signature(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   char sig[8] = {};
   in.read(sig, 8);
-  return in && std::memcmp(sig, "\x89PNG\r\n\x1a\n", 8) == 0;
+  return std::string(sig, size_t(in.gcount()));
 }
 
-// PNGs through our own decoder, anything else through SDL_image (whose complaints on standard
-// error go into the message).
+SDL_Surface* DecodePixelFile(const std::string& path, std::string& error) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string file(size_t(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  if (!in.read(file.data(), std::streamsize(file.size()))) {
+    error = "cannot read the file";
+    return nullptr;
+  }
+  pixelfile::Size size;
+  if (!pixelfile::ReadSize(file, size, error)) return nullptr;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!s) {
+    error = SDL_GetError();
+    return nullptr;
+  }
+  if (!pixelfile::Decode(file, static_cast<std::uint8_t*>(s->pixels), size_t(s->pitch), error)) {
+    SDL_FreeSurface(s);
+    return nullptr;
+  }
+  return s;
+}
+
+// The atlases' own pixel files and PNGs through our own decoders, anything else through
+// SDL_image (whose complaints on standard error go into the message).
 Decoded Decode(const std::string& path) {
   Decoded d;
-  if (IsPng(path)) {
+  const std::string sig = Signature(path);
+  if (sig == pixelfile::MAGIC) {
+    d.surface = DecodePixelFile(path, d.error);
+    return d;
+  }
+  if (sig == "\x89PNG\r\n\x1a\n") {
     d.surface = DecodePng(path, d.error);
     return d;
   }

@@ -43,12 +43,12 @@ const BrokenCase BROKEN_CASES[] = {
      {"ui.json", "frame", ".x: expected pixels within"}},
     {"a garbage sound", "sounds/UI/Click.wav", [](std::string) { return std::string(4096, '\x7f'); },
      {"databases.json", "Click.wav is not a sound the game can play"}},
-    {"a damaged picture", "art/ui.png",
-     [](std::string png) {
-       for (size_t i = png.size() / 2; i < png.size() / 2 + 64; ++i) png[i] = char(png[i] ^ 0x5a);
-       return png;
+    {"a damaged picture", "art/ui.pix",
+     [](std::string pix) {
+       for (size_t i = pix.size() / 2; i < pix.size() / 2 + 64; ++i) pix[i] = char(pix[i] ^ 0x5a);
+       return pix;
      },
-     {"ui.json: image: cannot read \"ui.png\"", "libpng"}},
+     {"ui.json: image: cannot read \"ui.pix\"", "damaged"}},
     {"no fonts", "config/physics.json", [](std::string text) { return text; },
      {"no font found for labels"}, "FONTCONFIG_FILE=\"$PWD/fonts.conf\""},
 };

@@ -9,6 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <stdexcept>
+#include <vector>
+
+#include "engine/render/PixelFile.h"
 
 namespace polestrike::atlaspack {
 
@@ -54,6 +57,35 @@ Rect opaqueBounds(cairo_surface_t* s, double pivotX, double pivotY) {
 }
 
 double round4(double v) { return std::round(v * 10000.0) / 10000.0; }
+
+// The sheet as the game's pixel file. Cairo keeps colour multiplied by alpha; the file holds it
+// divided back out, rounded as cairo's own PNG writer rounds, so the game sees the very pixels a
+// PNG of the sheet would give it.
+std::string pixelFile(cairo_surface_t* s) {
+  cairo_surface_flush(s);
+  const int w = cairo_image_surface_get_width(s);
+  const int h = cairo_image_surface_get_height(s);
+  const int stride = cairo_image_surface_get_stride(s);
+  const unsigned char* data = cairo_image_surface_get_data(s);
+  std::vector<std::uint8_t> bgra(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+  for (int y = 0; y < h; ++y) {
+    const auto* row = reinterpret_cast<const uint32_t*>(data + static_cast<ptrdiff_t>(y) * stride);
+    std::uint8_t* out = bgra.data() + static_cast<size_t>(y) * static_cast<size_t>(w) * 4;
+    for (int x = 0; x < w; ++x, out += 4) {
+      const uint32_t p = row[x];
+      const uint32_t a = p >> 24;
+      if (a == 0) {
+        out[0] = out[1] = out[2] = out[3] = 0;
+        continue;
+      }
+      out[0] = static_cast<std::uint8_t>(((p & 0xFF) * 255 + a / 2) / a);
+      out[1] = static_cast<std::uint8_t>((((p >> 8) & 0xFF) * 255 + a / 2) / a);
+      out[2] = static_cast<std::uint8_t>((((p >> 16) & 0xFF) * 255 + a / 2) / a);
+      out[3] = static_cast<std::uint8_t>(a);
+    }
+  }
+  return engine::pixelfile::Encode(bgra.data(), w, h);
+}
 
 }  // namespace
 
@@ -163,9 +195,10 @@ AtlasLayout buildAtlas(const SourceAtlas& src, const fs::path& outDir, int paddi
   cairo_destroy(cr);
 
   fs::create_directories(outDir);
-  const std::string image = src.name + ".png";
-  if (cairo_surface_write_to_png(sheet.get(), (outDir / image).c_str()) != CAIRO_STATUS_SUCCESS)
-    throw std::runtime_error("cannot write " + (outDir / image).string());
+  const std::string image = src.name + ".pix";
+  std::ofstream pixels(outDir / image, std::ios::binary);
+  pixels << pixelFile(sheet.get());
+  if (!pixels) throw std::runtime_error("cannot write " + (outDir / image).string());
   std::ofstream out(outDir / (src.name + ".json"), std::ios::binary);
   out << atlasJson(image, src.pixelsPerUnit, layout);
   if (!out) throw std::runtime_error("cannot write atlas json for " + src.name);

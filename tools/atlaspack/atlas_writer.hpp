@@ -1,5 +1,6 @@
 #pragma once
-// Turns a folder of loose sprite PNGs (plus its frames.json) into one atlas PNG + JSON.
+// Turns a folder of loose sprite PNGs (plus its frames.json) into one atlas: the picture in the
+// game's pixel file (engine/render/PixelFile.h) and its JSON.
 //
 // Source frames.json:
 //   { "atlas": "game", "pixelsPerUnit": 200,
@@ -49,7 +50,7 @@ struct AtlasLayout {
 
 SourceAtlas readSourceDir(const std::filesystem::path& dir);
 
-// Packs and writes <outDir>/<name>.png and <outDir>/<name>.json. Throws std::runtime_error on
+// Packs and writes <outDir>/<name>.pix and <outDir>/<name>.json. Throws std::runtime_error on
 // unreadable input or when the frames do not fit in maxSide x maxSide.
 AtlasLayout buildAtlas(const SourceAtlas& src, const std::filesystem::path& outDir, int padding = 2,
                        int maxSide = 4096);

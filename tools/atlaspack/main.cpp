@@ -1,6 +1,6 @@
 // atlaspack SOURCE_DIR... OUT_DIR [--padding N] [--max-side N]
 // Each SOURCE_DIR holds loose PNGs and a frames.json (see atlas_writer.hpp); the atlas
-// <name>.png + <name>.json lands in OUT_DIR.
+// <name>.pix + <name>.json lands in OUT_DIR.
 #include <cstdio>
 #include <exception>
 #include <string>

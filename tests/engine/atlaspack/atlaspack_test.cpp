@@ -6,10 +6,13 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <png.h>
 #include <map>
 #include <nlohmann/json.hpp>
 
 #include "atlas_writer.hpp"
+#include "engine/render/PixelFile.h"
 #include "packer.hpp"
 #include "tests/support/TempDir.h"
 
@@ -111,16 +114,39 @@ void writeImage(const fs::path& file, int w, int h, int ix, int iy, int iw, int 
   cairo_surface_destroy(s);
 }
 
+// A picture's pixels as 0xAARRGGBB words: a PNG through cairo (colour multiplied by alpha, the
+// same words for the opaque test pictures), an atlas pixel file through its decoder.
 struct Image {
-  cairo_surface_t* s;
-  explicit Image(const fs::path& f) : s(cairo_image_surface_create_from_png(f.c_str())) {}
-  ~Image() { cairo_surface_destroy(s); }
-  bool ok() const { return cairo_surface_status(s) == CAIRO_STATUS_SUCCESS; }
-  int w() const { return cairo_image_surface_get_width(s); }
-  int h() const { return cairo_image_surface_get_height(s); }
-  uint32_t at(int x, int y) const {
-    return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[x];
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  explicit Image(const fs::path& f) {
+    std::ifstream in(f, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    engine::pixelfile::Size size;
+    std::string error;
+    if (engine::pixelfile::ReadSize(file, size, error)) {
+      pixels.resize(size_t(size.width) * size_t(size.height));
+      if (!engine::pixelfile::Decode(file, reinterpret_cast<uint8_t*>(pixels.data()), size_t(size.width) * 4, error))
+        return;
+      width = size.width;
+      height = size.height;
+      return;
+    }
+    cairo_surface_t* s = cairo_image_surface_create_from_png(f.c_str());
+    if (cairo_surface_status(s) == CAIRO_STATUS_SUCCESS) {
+      width = cairo_image_surface_get_width(s);
+      height = cairo_image_surface_get_height(s);
+      for (int y = 0; y < height; ++y) {
+        const auto* row = reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s));
+        pixels.insert(pixels.end(), row, row + width);
+      }
+    }
+    cairo_surface_destroy(s);
   }
+  bool ok() const { return width > 0; }
+  int w() const { return width; }
+  int h() const { return height; }
+  uint32_t at(int x, int y) const { return pixels[size_t(y) * size_t(width) + size_t(x)]; }
 };
 
 // Checks an atlas JSON against its image: every frame inside, padded frames apart.
@@ -186,7 +212,7 @@ TEST(AtlasWriter, CopiesPixelsTrimsAndExtrudes) {
 
   std::ifstream in(out / "t.json");
   const auto j = nlohmann::json::parse(in);
-  EXPECT_EQ(j.at("image"), "t.png");
+  EXPECT_EQ(j.at("image"), "t.pix");
   EXPECT_EQ(j.at("pixelsPerUnit"), 200);
   ASSERT_TRUE(j["frames"].contains("图标_钻石"));
   EXPECT_EQ(j["frames"]["a"]["border"], nlohmann::json::array({4, 5, 6, 7}));
@@ -200,7 +226,7 @@ TEST(AtlasWriter, CopiesPixelsTrimsAndExtrudes) {
   EXPECT_NEAR(t["pivot"][0].get<double>() * 20, 40 - 30, 1e-3);
   EXPECT_NEAR((1 - t["pivot"][1].get<double>()) * 50, 40 - 10, 1e-3);
 
-  Image sheet(out / "t.png");
+  Image sheet(out / "t.pix");
   ASSERT_TRUE(sheet.ok());
   Image tr(src / "trimmed.png");
   const int tx = t["x"], ty = t["y"];
@@ -311,4 +337,41 @@ TEST(CheckedInAtlases, HoldTheFramesTheGameUses) {
   }
   for (const std::string& n : nineSliced)
     EXPECT_TRUE(frames["ui"].contains(n) && frames["ui"][n].contains("border")) << n << " has no nine-slice border";
+}
+
+// Cairo holds colour multiplied by alpha; the atlas must hold what a PNG of the same picture
+// decodes to, rounding included, or every translucent edge would shift by a shade.
+TEST(AtlasWriter, TranslucentPixelsMatchWhatAPngOfThemDecodesTo) {
+  testsupport::TempDir tmp("atlaspack_test");
+  const fs::path src = tmp.Path() / "src";
+  fs::create_directories(src);
+  // Every alpha against a spread of colours, multiplied in as cairo stores them.
+  cairo_surface_t* s = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 256, 16);
+  cairo_surface_flush(s);
+  for (int y = 0; y < 16; ++y)
+    for (int a = 0; a < 256; ++a) {
+      const uint32_t r = uint32_t(y * 17) * uint32_t(a) / 255, g = uint32_t(255 - y * 13) * uint32_t(a) / 255,
+                     b = uint32_t((a * 7 + y) & 255) * uint32_t(a) / 255;
+      reinterpret_cast<uint32_t*>(cairo_image_surface_get_data(s) + y * cairo_image_surface_get_stride(s))[a] =
+          uint32_t(a) << 24 | r << 16 | g << 8 | b;
+    }
+  cairo_surface_mark_dirty(s);
+  ASSERT_EQ(cairo_surface_write_to_png(s, (src / "fade.png").c_str()), CAIRO_STATUS_SUCCESS);
+  cairo_surface_destroy(s);
+  std::ofstream(src / "frames.json") << R"({"atlas":"f","pixelsPerUnit":100,"frames":[{"name":"fade","file":"fade.png"}]})";
+  const AtlasLayout layout = buildAtlas(readSourceDir(src), tmp.Path() / "out", 2);
+  ASSERT_EQ(layout.frames.size(), 1u);
+  const Rect at = layout.frames[0].rect;
+
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_file(&png, (src / "fade.png").c_str()));
+  png.format = PNG_FORMAT_BGRA;
+  std::vector<uint32_t> want(size_t(png.width) * png.height);
+  ASSERT_TRUE(png_image_finish_read(&png, nullptr, want.data(), 0, nullptr));
+  const Image sheet(tmp.Path() / "out" / "f.pix");
+  ASSERT_TRUE(sheet.ok());
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 256; ++x)
+      ASSERT_EQ(sheet.at(at.x + x, at.y + y), want[size_t(y) * 256 + size_t(x)]) << "alpha " << x << ", row " << y;
 }
