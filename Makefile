@@ -3,8 +3,13 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 ARGS ?=
 SERVE_ARGS ?=
+CHECK_DIR ?= build-check
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 60
+SANITIZER_CC ?= clang
+SANITIZER_CXX ?= clang++
 
-.PHONY: all deps configure build play serve test bench package references clean
+.PHONY: all deps configure build play serve test check fuzz bench package references clean
 
 all: build
 
@@ -29,6 +34,21 @@ serve: build
 test: build
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
+# The test suite and the replay of every fuzz corpus under AddressSanitizer and
+# UndefinedBehaviorSanitizer, in a build folder of its own holding only what the tests run.
+check: deps
+	@cmake -S . -B $(CHECK_DIR) -DPOLESTRIKE_SANITIZE=ON -DCMAKE_C_COMPILER=$(SANITIZER_CC) \
+	  -DCMAKE_CXX_COMPILER=$(SANITIZER_CXX) > /dev/null
+	@cmake --build $(CHECK_DIR) -j $(JOBS) --target check_build
+	@JOBS=$(JOBS) bash scripts/check.sh $(CHECK_DIR)
+
+# Every fuzz target for FUZZ_SECONDS seconds (libFuzzer, clang), JOBS at a time; see fuzz/run.sh.
+fuzz: deps
+	@cmake -S . -B $(FUZZ_DIR) -DPOLESTRIKE_FUZZ=ON -DCMAKE_C_COMPILER=$(SANITIZER_CC) \
+	  -DCMAKE_CXX_COMPILER=$(SANITIZER_CXX) > /dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS) --target fuzzers
+	@FUZZ_SECONDS=$(FUZZ_SECONDS) JOBS=$(JOBS) bash fuzz/run.sh $(FUZZ_DIR)
+
 bench: build
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target benchmarks
 	@bash bench/run.sh $(BUILD_DIR)
@@ -43,4 +63,4 @@ references: build
 	@cd $(BUILD_DIR) && POLESTRIKE_UPDATE_REFERENCES=1 ctest -j $(JOBS) -R '^Tours/VisualCheck' --output-on-failure
 
 clean:
-	@rm -rf $(BUILD_DIR)
+	@rm -rf $(BUILD_DIR) $(CHECK_DIR) $(FUZZ_DIR)

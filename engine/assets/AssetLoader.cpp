@@ -424,15 +424,14 @@ std::string AssetLoader::Path(const std::string& relative) { return gRoot + "/" 
 
 void AssetLoader::LoadDataDir(const std::string& dir) { LoadDataFiles(JsonFilesIn(dir)); }
 
-void AssetLoader::LoadDataFiles(const std::vector<std::string>& paths) {
+namespace {
+// Data files already parsed, with the labels that name them in messages.
+void LoadDataDocs(const std::vector<Json>& docs, const std::vector<std::string>& paths) {
   struct Item {
     Asset* asset;
     const Json* json;
     std::string where;
   };
-  std::vector<Json> docs;
-  docs.reserve(paths.size());
-  for (auto& p : paths) docs.push_back(ReadJson(p));
   std::vector<Item> items;
   // Create every asset first so that references by name resolve across files.
   for (size_t i = 0; i < docs.size(); ++i) {
@@ -461,6 +460,18 @@ void AssetLoader::LoadDataFiles(const std::vector<std::string>& paths) {
   }
   for (auto& it : items)
     if (AssetProblem p = it.asset->Check()) Fail(Kind::Invalid, it.where + "." + p.field, p.what);
+}
+}  // namespace
+
+void AssetLoader::LoadDataFiles(const std::vector<std::string>& paths) {
+  std::vector<Json> docs;
+  docs.reserve(paths.size());
+  for (auto& p : paths) docs.push_back(ReadJson(p));
+  LoadDataDocs(docs, paths);
+}
+
+void AssetLoader::LoadDataString(const std::string& json, const std::string& fileLabel) {
+  LoadDataDocs({JsonReader::Parse(json, fileLabel)}, {fileLabel});
 }
 
 void AssetLoader::LoadPrefabDir(const std::string& dir) {
@@ -491,8 +502,7 @@ std::unique_ptr<Node> AssetLoader::BuildTreeFromString(const std::string& json, 
 }
 
 namespace {
-std::vector<std::unique_ptr<Node>> BuildSceneRoots(const std::string& path) {
-  Json j = ReadJson(path);
+std::vector<std::unique_ptr<Node>> BuildSceneRoots(const Json& j, const std::string& path) {
   if (!j.is_object() || !j.contains("roots") || !j["roots"].is_array()) Fail(Kind::MissingField, path, "a scene needs a \"roots\" array");
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "roots" && it.key() != "name") Fail(Kind::UnknownField, path, "unknown scene field \"" + it.key() + "\"");
@@ -509,12 +519,16 @@ std::vector<std::unique_ptr<Node>> BuildSceneRoots(const std::string& path) {
 }  // namespace
 
 void AssetLoader::BuildScene(const std::string& path, Scene& scene) {
-  auto roots = BuildSceneRoots(path);
+  auto roots = BuildSceneRoots(ReadJson(path), path);
   LifecycleBatch batch;
   for (auto& r : roots) scene.AddRoot(std::move(r));
 }
 
-void AssetLoader::ValidateScene(const std::string& path) { (void)BuildSceneRoots(path); }
+void AssetLoader::ValidateScene(const std::string& path) { (void)BuildSceneRoots(ReadJson(path), path); }
+
+void AssetLoader::ValidateSceneString(const std::string& json, const std::string& fileLabel) {
+  (void)BuildSceneRoots(JsonReader::Parse(json, fileLabel), fileLabel);
+}
 
 std::vector<std::string> AssetLoader::LoadBuildList(const std::string& path) {
   Json j = ReadJson(path);

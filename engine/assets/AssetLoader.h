@@ -55,6 +55,8 @@ class AssetLoader {
   // references by name work across files in any order.
   static void LoadDataDir(const std::string& dir);
   static void LoadDataFiles(const std::vector<std::string>& paths);
+  // One data file's text (tests, fuzzing), named `fileLabel` in messages.
+  static void LoadDataString(const std::string& json, const std::string& fileLabel);
   // Every *.json of a folder as prefabs named by their root node's name.
   static void LoadPrefabDir(const std::string& dir);
   static Prefab* LoadPrefab(const std::string& path);
@@ -66,6 +68,7 @@ class AssetLoader {
   // Builds a scene file outside every scene and throws away the result: start-up checks every
   // scene of the build list this way.
   static void ValidateScene(const std::string& path);
+  static void ValidateSceneString(const std::string& json, const std::string& fileLabel);
   // A node tree from a JSON string (tests, tools).
   static std::unique_ptr<Node> BuildTreeFromString(const std::string& json, const std::string& fileLabel);
 };

@@ -123,8 +123,12 @@ std::string ImagePathOf(const std::string& jsonPath) {
 }  // namespace
 
 std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
-  const std::string file = fs::path(jsonPath).filename().string();
-  Json j = JsonReader::Parse(JsonReader::ReadText(jsonPath), file);
+  return LoadText(JsonReader::ReadText(jsonPath), fs::path(jsonPath).filename().string(),
+                  fs::path(jsonPath).parent_path().string());
+}
+
+std::vector<Sprite*> Atlases::LoadText(std::string_view json, const std::string& file, const std::string& folder) {
+  Json j = JsonReader::Parse(json, file);
   if (!j.is_object()) Fail(Kind::WrongType, file, std::string("expected an object, found ") + KindOf(j));
   for (auto it = j.begin(); it != j.end(); ++it)
     if (it.key() != "image" && it.key() != "pixelsPerUnit" && it.key() != "frames")
@@ -141,7 +145,7 @@ std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
   if (!j["frames"].is_object()) Fail(Kind::WrongType, file + ": frames", std::string("expected an object of frames, found ") + KindOf(j["frames"]));
 
   const std::string imageName = j["image"].get<std::string>();
-  const std::string imagePath = (fs::path(jsonPath).parent_path() / fs::u8path(imageName)).string();
+  const std::string imagePath = (fs::path(folder) / fs::u8path(imageName)).string();
   Decoded decoded;
   if (auto it = Ahead().find(imagePath); it != Ahead().end()) {
     decoded = it->second.get();

@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/assets/DataError.h"
@@ -20,6 +21,8 @@ class Atlases {
   // Loads one atlas; throws DataError naming the file, the frame and the field. Returns its
   // sprites in name order.
   static std::vector<Sprite*> Load(const std::string& jsonPath);
+  // The same from the description's text, named `label` in messages, its picture in `folder`.
+  static std::vector<Sprite*> LoadText(std::string_view json, const std::string& label, const std::string& folder);
   // Loads every *.json of a folder in name order; returns how many sprites were added.
   static int LoadAll(const std::string& dir);
 };

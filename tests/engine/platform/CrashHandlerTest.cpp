@@ -24,7 +24,8 @@ namespace fs = std::filesystem;
 int* volatile gNowhere = nullptr;
 volatile bool gDie = true;
 volatile int gAfter = 0;
-__attribute__((noinline)) void PolestrikeTestWriteThroughNull() {
+// A write through null on purpose: not one for the undefined-behaviour checker to stop first.
+__attribute__((noinline, no_sanitize("undefined"))) void PolestrikeTestWriteThroughNull() {
   *gNowhere = 1;
   gAfter = 1;
 }
