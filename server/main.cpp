@@ -46,7 +46,7 @@ int Usage(const char* problem) {
 // Reads "--key value" pairs; false (with a message) on anything else.
 bool Options(const std::vector<std::string>& args, size_t from, std::vector<std::string> known,
              std::vector<std::pair<std::string, std::string>>& out) {
-  for (size_t i = from; i < args.size(); ++i) {
+  for (size_t i = from; i < args.size(); i += 2) {
     bool ok = false;
     for (const std::string& k : known) ok = ok || args[i] == k;
     if (!ok || i + 1 >= args.size()) {
@@ -54,7 +54,6 @@ bool Options(const std::vector<std::string>& args, size_t from, std::vector<std:
       return false;
     }
     out.emplace_back(args[i], args[i + 1]);
-    ++i;
   }
   return true;
 }

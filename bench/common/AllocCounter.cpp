@@ -4,6 +4,33 @@
 #include <cstdlib>
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define POLESTRIKE_ALLOC_HOOKS 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define POLESTRIKE_ALLOC_HOOKS 1
+#endif
+#endif
+
+namespace {
+std::atomic<std::uint64_t> gAllocations{0};
+void Count() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+}  // namespace
+
+std::uint64_t bench::AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+
+#ifdef POLESTRIKE_ALLOC_HOOKS
+// Under AddressSanitizer malloc is the sanitizer's own and must stay so: its allocator tells a
+// hook of every allocation instead (the C++ ones and every library's, as below).
+#include <sanitizer/allocator_interface.h>
+
+namespace {
+void OnMalloc(const volatile void*, std::size_t) { Count(); }
+void OnFree(const volatile void*) {}
+[[maybe_unused]] const int gHooks = __sanitizer_install_malloc_and_free_hooks(&OnMalloc, &OnFree);
+}  // namespace
+#else
+
 // Every heap allocation of the process is counted, the C++ ones and those of SDL, libpng, Box2D
 // and every other library: the benchmark replaces malloc and its kin with glibc's own entry
 // points behind a counter, and operator new goes through malloc.
@@ -15,12 +42,6 @@ void* __libc_memalign(std::size_t, std::size_t);
 void __libc_free(void*);
 }
 
-namespace {
-std::atomic<std::uint64_t> gAllocations{0};
-void Count() { gAllocations.fetch_add(1, std::memory_order_relaxed); }
-}  // namespace
-
-std::uint64_t bench::AllocationCount() { return gAllocations.load(std::memory_order_relaxed); }
 
 extern "C" {
 void* malloc(std::size_t size) {
@@ -63,3 +84,4 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete[](void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+#endif
