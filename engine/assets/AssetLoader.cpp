@@ -230,11 +230,20 @@ class ValueReader final : public FieldVisitor {
   bool allowNodeRefs_;
 };
 
-// Second pass: node and component references, by path inside the file.
+// Whether `n` is `root` or lies under it.
+bool Within(const Node* n, const Node* root) {
+  for (; n; n = n->Parent())
+    if (n == root) return true;
+  return false;
+}
+
+// Second pass: node and component references, by path inside the file. A plain pointer field may
+// point only into its holder's own subtree or up to one of its parents; anything else can be
+// destroyed before the holder, so the field must be Weak.
 class RefReader final : public FieldVisitor {
  public:
-  RefReader(const Json& obj, std::string where, const TreeScope& scope)
-      : obj_(obj), where_(std::move(where)), scope_(scope) {}
+  RefReader(const Json& obj, std::string where, const TreeScope& scope, const Node* holder)
+      : obj_(obj), where_(std::move(where)), scope_(scope), holder_(holder) {}
   void Visit(const char*, bool&) override {}
   void Visit(const char*, int&) override {}
   void Visit(const char*, float&) override {}
@@ -249,21 +258,38 @@ class RefReader final : public FieldVisitor {
   void VisitAsset(const char*, AssetSlot&) override {}
   void VisitAssets(const char*, AssetListSlot&) override {}
   void VisitNode(const char* n, Node*& v) override {
-    if (const Json* j = Get(n)) v = NodeAt(*j, n);
+    if (const Json* j = Get(n)) v = Held(NodeAt(*j, n), *j, n);
   }
   void VisitNodes(const char* n, std::vector<Node*>& v) override {
+    if (const Json* j = Get(n)) {
+      v.clear();
+      for (auto& e : *j) v.push_back(Held(NodeAt(e, n), e, n));
+    }
+  }
+  void VisitWeakNode(const char* n, Node*& v) override {
+    if (const Json* j = Get(n)) v = NodeAt(*j, n);
+  }
+  void VisitWeakNodes(const char* n, std::vector<Node*>& v) override {
     if (const Json* j = Get(n)) {
       v.clear();
       for (auto& e : *j) v.push_back(NodeAt(e, n));
     }
   }
   void VisitComponent(const char* n, ComponentSlot& slot) override {
-    if (const Json* j = Get(n)) slot.Set(ComponentAt(*j, n, slot.Type(), [&](Component* c) { return slot.Accepts(c); }));
+    if (const Json* j = Get(n)) {
+      Component* c = ComponentAt(*j, n, slot.Type(), [&](Component* c) { return slot.Accepts(c); });
+      if (c && !slot.HoldsWeak()) Held(c->GetNode(), *j, n);
+      slot.Set(c);
+    }
   }
   void VisitComponents(const char* n, ComponentListSlot& slot) override {
     if (const Json* j = Get(n)) {
       slot.Clear();
-      for (auto& e : *j) slot.Push(ComponentAt(e, n, slot.Type(), [&](Component* c) { return slot.Accepts(c); }));
+      for (auto& e : *j) {
+        Component* c = ComponentAt(e, n, slot.Type(), [&](Component* c) { return slot.Accepts(c); });
+        if (c && !slot.HoldsWeak()) Held(c->GetNode(), e, n);
+        slot.Push(c);
+      }
     }
   }
 
@@ -287,9 +313,17 @@ class RefReader final : public FieldVisitor {
       if (accepts(c.get())) return c.get();
     Fail(Kind::BrokenReference, where_ + "." + n, "node \"" + j.get<std::string>() + "\" has no " + Demangled(type));
   }
+  Node* Held(Node* target, const Json& j, const char* n) const {
+    if (target && holder_ && !Within(target, holder_) && !Within(holder_, target))
+      Fail(Kind::Invalid, where_ + "." + n,
+           "\"" + j.get<std::string>() + "\" lies outside this object and its parents, so it can be destroyed "
+           "first: the field must be a Weak reference");
+    return target;
+  }
   const Json& obj_;
   std::string where_;
   const TreeScope& scope_;
+  const Node* holder_;
 };
 
 struct PendingRefs {
@@ -384,7 +418,7 @@ struct TreeBuilder {
 
   void ResolveRefs(const TreeScope& scope) {
     for (auto& p : pending) {
-      RefReader refs(*p.json, p.where, scope);
+      RefReader refs(*p.json, p.where, scope, p.component->GetNode());
       p.component->Fields(refs);
     }
   }

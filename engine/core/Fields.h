@@ -22,6 +22,8 @@ class ComponentSlot {
   virtual bool Accepts(const Component* c) const = 0;
   // Returns false (and leaves the field) when c is not of the field's type.
   virtual bool Set(Component* c) = 0;
+  // A Weak field: it may point anywhere, since it reads as null once its target is gone.
+  virtual bool HoldsWeak() const { return false; }
 };
 
 class ComponentListSlot {
@@ -33,6 +35,7 @@ class ComponentListSlot {
   virtual bool Accepts(const Component* c) const = 0;
   virtual void Clear() = 0;
   virtual bool Push(Component* c) = 0;
+  virtual bool HoldsWeak() const { return false; }
 };
 
 class AssetSlot {
@@ -60,8 +63,9 @@ class AssetListSlot {
 // data loader (JSON to fields), copying (subtree clones) and reference remapping, so a field is
 // declared once:
 //   void Fields(FieldVisitor& f) override { f("speed", speed); f("target", target); }
-// Node and component references may be plain pointers (into the holder's own subtree, which it
-// outlives by construction) or Weak (anything that can be destroyed first), and lists of either.
+// Node and component references may be plain pointers (into the holder's own subtree, which the
+// holder's own code looks after, or up to one of its parents, which outlive it) or Weak (anything
+// else: it can be destroyed first), and lists of either. The loader holds authored data to that.
 class FieldVisitor {
  public:
   virtual ~FieldVisitor() = default;
@@ -78,6 +82,9 @@ class FieldVisitor {
   virtual void Visit(const char* name, std::vector<std::string>& v) = 0;
   virtual void VisitNode(const char* name, Node*& v) = 0;
   virtual void VisitNodes(const char* name, std::vector<Node*>& v) = 0;
+  // Weak<Node> fields, seen as plain ones unless a visitor tells them apart.
+  virtual void VisitWeakNode(const char* name, Node*& v) { VisitNode(name, v); }
+  virtual void VisitWeakNodes(const char* name, std::vector<Node*>& v) { VisitNodes(name, v); }
   virtual void VisitComponent(const char* name, ComponentSlot& slot) = 0;
   virtual void VisitComponents(const char* name, ComponentListSlot& slot) = 0;
   virtual void VisitAsset(const char* name, AssetSlot& slot) = 0;
@@ -167,6 +174,7 @@ struct TypedWeakComponentSlot final : ComponentSlot {
     ref = t;
     return true;
   }
+  bool HoldsWeak() const override { return true; }
 };
 template <class T>
 struct TypedWeakComponentListSlot final : ComponentListSlot {
@@ -184,6 +192,7 @@ struct TypedWeakComponentListSlot final : ComponentListSlot {
     ref.emplace_back(t);
     return true;
   }
+  bool HoldsWeak() const override { return true; }
 };
 template <class T> struct IsWeak : std::false_type {};
 template <class T> struct IsWeak<Weak<T>> : std::true_type { using Elem = T; };
@@ -211,7 +220,7 @@ void FieldVisitor::operator()(const char* name, T& v) {
     }
   } else if constexpr (std::is_same_v<T, Weak<Node>>) {
     Node* n = v.Get();
-    VisitNode(name, n);
+    VisitWeakNode(name, n);
     if (n != v.Get()) v = n;
   } else if constexpr (detail::IsWeak<T>::value) {
     using P = typename detail::IsWeak<T>::Elem;
@@ -226,7 +235,7 @@ void FieldVisitor::operator()(const char* name, T& v) {
       std::vector<Node*> nodes;
       nodes.reserve(v.size());
       for (auto& w : v) nodes.push_back(w.Get());
-      VisitNodes(name, nodes);
+      VisitWeakNodes(name, nodes);
       v.assign(nodes.begin(), nodes.end());
     } else if constexpr (detail::IsWeak<E>::value) {
       detail::TypedWeakComponentListSlot<typename detail::IsWeak<E>::Elem> slot(v);

@@ -13,7 +13,7 @@ class HandleControl : public engine::Component {
   static inline HandleControl* Instance = nullptr;
   static constexpr float MOVEXJUDGE = 12;
 
-  engine::Node* playerRoot = nullptr;
+  engine::Weak<engine::Node> playerRoot;  // beside the controller in the field, not under it
   engine::Node* touchEffect = nullptr;
   engine::SoundData* stepSound = nullptr;
   engine::SoundData* upSound = nullptr;
@@ -21,7 +21,7 @@ class HandleControl : public engine::Component {
   bool isLeft = true;
   int line = 1;
   bool isDown = false;
-  engine::Node* trailRoot = nullptr;
+  engine::Weak<engine::Node> trailRoot;
   engine::Weak<engine::Node> nowTrail;  // a pooled trail: weak, the pool may take it back
   bool isMove = false;
   bool inUI = false;

@@ -34,6 +34,7 @@ class Mover : public Component {
   bool flag = false;
   Vec3 offset;
   Node* target = nullptr;
+  Weak<Node> far;  // may point anywhere in the file
   Mover* buddy = nullptr;
   std::vector<Node*> points;
   Level* level = nullptr;
@@ -43,6 +44,7 @@ class Mover : public Component {
     f("flag", flag);
     f("offset", offset);
     f("target", target);
+    f("far", far);
     f("buddy", buddy);
     f("points", points);
     f("level", level);
@@ -85,7 +87,7 @@ TEST_F(AssetsTest, PrefabReferencesPointInsideEachInstance) {
   std::string p = Write("prefabs/Enemy.json", R"({
     "name": "Enemy", "layer": 9, "position": [1, 2], "scale": [-1, 1],
     "components": [ {"type": "Mover", "speed": 2.5, "target": "Body", "buddy": ".", "points": [".", "Body"]} ],
-    "children": [ {"name": "Body", "components": [{"type": "Other"}]} ] })");
+    "children": [ {"name": "Body", "components": [{"type": "Other"}, {"type": "Mover", "buddy": "."}]} ] })");
   Prefab* prefab = AssetLoader::LoadPrefab(p);
   ASSERT_TRUE(prefab);
   Node* a = Node::Clone(prefab->root.get());
@@ -95,6 +97,7 @@ TEST_F(AssetsTest, PrefabReferencesPointInsideEachInstance) {
   EXPECT_EQ(ma->target, a->FindChild("Body"));
   EXPECT_EQ(mb->target, b->FindChild("Body"));
   EXPECT_EQ(ma->buddy, ma);
+  EXPECT_EQ(b->FindChild("Body")->GetComponent<Mover>()->buddy, mb) << "a plain reference may point up to a parent";
   EXPECT_EQ(mb->points[1], b->FindChild("Body"));
   EXPECT_FLOAT_EQ(mb->speed, 2.5f);
   EXPECT_EQ(a->Layer(), 9);
@@ -105,7 +108,7 @@ TEST_F(AssetsTest, PrefabReferencesPointInsideEachInstance) {
 
 TEST_F(AssetsTest, SceneBuildListLoadsScenesWithCrossRootReferences) {
   Write("scenes/One.json", R"({"name":"One","roots":[
-      {"name":"A","components":[{"type":"Mover","target":"B/C"}]},
+      {"name":"A","components":[{"type":"Mover","far":"B/C"}]},
       {"name":"B","children":[{"name":"C"}]}]})");
   std::string build = Write("build.json", R"({"scenes":["scenes/One.json"]})");
   AssetLoader::SetRoot(dir.String());
@@ -114,7 +117,7 @@ TEST_F(AssetsTest, SceneBuildListLoadsScenesWithCrossRootReferences) {
   Scene& s = SceneManager::Active();
   ASSERT_EQ(s.RootCount(), 2);
   Mover* m = s.FindRoot("A")->GetComponent<Mover>();
-  EXPECT_EQ(m->target, s.Find("B/C"));
+  EXPECT_EQ(m->far, s.Find("B/C"));
   EXPECT_EQ(m->awakes, 1);
 }
 
@@ -135,6 +138,14 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
       {R"({"name":"R","components":[{"type":"Mover","target":"Missing"}]})", "t.json: R: Mover.target: no node at path \"Missing\"", K::BrokenReference},
       {R"({"name":"R","components":[{"type":"Mover","buddy":"K"}],"children":[{"name":"K"}]})", "t.json: R: Mover.buddy: node \"K\" has no Mover", K::BrokenReference},
       {R"({"name":"R","components":[{"type":"Mover","level":"Unknown"}]})", "t.json: R: Mover.level: no Level named \"Unknown\"", K::BrokenReference},
+      // A plain pointer outside its holder's subtree and parents could outlive its target.
+      {R"({"name":"R","children":[{"name":"A","components":[{"type":"Mover","target":"B"}]},{"name":"B"}]})",
+       "t.json: R/A: Mover.target: \"B\" lies outside this object and its parents", K::Invalid},
+      {R"({"name":"R","children":[{"name":"A","components":[{"type":"Mover","points":["A","B"]}]},{"name":"B"}]})",
+       "t.json: R/A: Mover.points: \"B\" lies outside", K::Invalid},
+      {R"({"name":"R","children":[{"name":"A","components":[{"type":"Mover","buddy":"B"}]},
+         {"name":"B","components":[{"type":"Mover"}]}]})",
+       "t.json: R/A: Mover.buddy: \"B\" lies outside", K::Invalid},
       {R"({"name":"R","components":[{"type":"Mover","offset":[1]}]})", "t.json: R: Mover.offset: expected an array of 2 or 3 numbers", K::WrongType},
       {R"({"name":"R","colour":1})", "t.json: R: unknown node field \"colour\"", K::UnknownField},
       {R"({"name":"R","children":[{"name":"S","layer":40}]})", "t.json: R/S.layer: layer must be 0..31", K::OutOfRange},
