@@ -1,22 +1,25 @@
 #pragma once
 #include <functional>
-#include <vector>
 
 #include "engine/core/Component.h"
+#include "engine/core/SafeList.h"
 
 namespace engine {
 class Rigidbody2D;
 class BoxCollider2D;
 }  // namespace engine
 
-// A hook list that behaviours attach their rules to.
+// A hook list that behaviours attach their rules to (once, for the enemy's whole life); one
+// attached while the hook runs is first called the next time.
 struct EnemyHook {
-  std::vector<std::function<void()>> listeners;
-  void AddListener(std::function<void()> fn) { listeners.push_back(std::move(fn)); }
-  void Invoke() const {
-    auto copy = listeners;
-    for (auto& fn : copy) fn();
+  void AddListener(std::function<void()> fn) { listeners_.Add(std::move(fn)); }
+  void Invoke() {
+    listeners_.ForEach([](const std::function<void()>& fn) { fn(); });
   }
+  void Clear() { listeners_.Clear(); }
+
+ private:
+  engine::SafeList<std::function<void()>> listeners_;
 };
 
 // Every enemy: authored tuning, the climb, and the two ways of dying.

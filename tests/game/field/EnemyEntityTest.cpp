@@ -168,7 +168,7 @@ TEST_F(EnemyEntityTest, ASpecialDeathOnlyRunsTheHooks) {
   Step(120);
   EXPECT_TRUE(e->GetNode()->ActiveSelf()) << "no standard return to the pool";
   e->specialDead = false;
-  e->OnDead.listeners.clear();
+  e->OnDead.Clear();
 }
 
 TEST_F(EnemyEntityTest, ASpecialMoveNeverStartsByItself) {
