@@ -21,6 +21,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/TempDir.h"
+
 extern char** environ;
 
 namespace fs = std::filesystem;
@@ -95,9 +97,6 @@ struct Outcome {
 class ServicesE2eTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    dir = fs::temp_directory_path() / ("polestrike_e2e_services_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "data");
     // Nothing of a run reaches a service the test did not start.
     env = {{"SDL_AUDIODRIVER", "dummy"},
@@ -108,7 +107,6 @@ class ServicesE2eTest : public ::testing::Test {
            {"POLESTRIKE_ANALYTICS_URL", ""},
            {"POLESTRIKE_CRASH_URL", ""}};
   }
-  void TearDown() override { fs::remove_all(dir); }
 
   void Save(const std::string& text) { std::ofstream(dir / "data" / "save.sav") << text; }
   fs::path Script(const std::string& text) {
@@ -179,7 +177,7 @@ class ServicesE2eTest : public ::testing::Test {
     return nullptr;
   }
 
-  fs::path dir;
+  testsupport::TempDir dir{"polestrike_e2e_services"};
   std::map<std::string, std::string> env;
   int scripts = 0;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "tests/support/TempDir.h"
 
 namespace fs = std::filesystem;
 
@@ -56,19 +57,15 @@ class CrashHandlerTest : public ::testing::Test {
   void SetUp() override {
     // A plain fork: the child writes into the folder the parent made (a re-run would name its own).
     GTEST_FLAG_SET(death_test_style, "fast");
-    dir = fs::temp_directory_path() / ("polestrike_crash_" + std::to_string(::getpid()) + "_" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir);
     fs::create_directories(dir / "crash");
     std::ofstream(dir / "save.sav") << "DIAMOND,120\n";
   }
-  void TearDown() override { fs::remove_all(dir); }
   std::vector<fs::path> Reports() const {
     std::vector<fs::path> out;
     for (auto& e : fs::directory_iterator(dir / "crash")) out.push_back(e.path());
     return out;
   }
-  fs::path dir;
+  testsupport::TempDir dir{"polestrike_crash"};
 };
 
 TEST_F(CrashHandlerTest, AFatalEndLeavesAReportWithVersionSignalStackAndTheLastLogLines) {

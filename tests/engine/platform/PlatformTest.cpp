@@ -156,7 +156,8 @@ TEST_F(PlatformServices, OnlyWebAndMailLinksAreHandedToTheDesktop) {
 }
 
 TEST_F(PlatformServices, AFileOrFolderThatExistsGoesToTheDesktopAsAnEncodedFileAddress) {
-  const fs::path dir = fs::temp_directory_path() / ("platform-open-" + std::to_string(getpid())) / "a b;c";
+  const testsupport::TempDir temp("platform-open");
+  const fs::path dir = temp / "a b;c";
   fs::create_directories(dir);
   std::ofstream(dir / "shared img.png") << "png";
   std::vector<std::string> handed;
@@ -172,7 +173,6 @@ TEST_F(PlatformServices, AFileOrFolderThatExistsGoesToTheDesktopAsAnEncodedFileA
   Platform::SetOpenerForTests(nullptr);
   const std::string base = "file://" + dir.parent_path().string() + "/a%20b%3Bc";
   EXPECT_EQ(handed, (std::vector<std::string>{base + "/shared%20img.png", base}));
-  fs::remove_all(dir.parent_path());
 }
 
 TEST_F(PlatformServices, QuitStopsTheFrameLoop) {

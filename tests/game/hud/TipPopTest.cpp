@@ -1,8 +1,6 @@
 // The pop-up dialog on the shipped HUD: buttons and handlers per offer, the cost check, advert
 // readiness, the authored closing, the close event and the diamond display.
-#include <unistd.h>
 
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -24,6 +22,7 @@
 #include "src/screens/TipPop.h"
 #include "src/services/SDKManager.h"
 #include "src/util/GameTool.h"
+#include "tests/support/TempDir.h"
 
 namespace hudtest {
 namespace {
@@ -45,15 +44,12 @@ class TipPopTest : public HudTest {
     HudTest::SetUp();
     SDKManager::Instance = nullptr;
     // The gateway starts analytics and crash reports in the data folder: one of the test's own.
-    dataDir = std::filesystem::temp_directory_path() / ("polestrike_tippop_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dataDir);
-    engine::Platform::SetDataDir(dataDir.string());
+    engine::Platform::SetDataDir(dataDir.String());
   }
   void TearDown() override {
     SDKManager::Instance = nullptr;
     HudTest::TearDown();
     engine::Platform::SetDataDir("");
-    std::filesystem::remove_all(dataDir);
   }
   FakeAds* Ads(bool ready) {
     auto* sdk = engine::Node::Create("Ads")->AddComponent<SDKManager>();
@@ -63,7 +59,7 @@ class TipPopTest : public HudTest {
     sdk->SetProvider(std::move(ads));
     return raw;
   }
-  std::filesystem::path dataDir;
+  testsupport::TempDir dataDir{"polestrike_tippop"};
   engine::PopupView* View() const { return pop->tipPop; }
   static bool Shows(const Button* b) { return b->GetNode()->ActiveSelf(); }
   std::vector<const Button*> ShownButtons() const {

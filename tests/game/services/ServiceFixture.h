@@ -20,6 +20,7 @@
 #include "engine/platform/Platform.h"
 #include "src/progress/SaveManager.h"
 #include "src/services/ServiceConfig.h"
+#include "tests/support/TempDir.h"
 
 namespace servicetest {
 
@@ -92,14 +93,9 @@ class ServiceTest : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::App::Reset();
-    dir = std::filesystem::temp_directory_path() /
-          ("polestrike_services_" + std::to_string(::getpid()) + "_" +
-           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    engine::Platform::SetDataDir(dir.string());
+    engine::Platform::SetDataDir(dir.String());
     SaveManager::Reset();
-    SaveManager::SetDirectory(dir.string());
+    SaveManager::SetDirectory(dir.String());
     SaveManager::LoadAsset();
     ServiceConfig::Set(ServiceSettings{});
     oldSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view l) {
@@ -115,7 +111,6 @@ class ServiceTest : public ::testing::Test {
     SaveManager::Reset();
     SaveManager::SetDirectory("");
     engine::Platform::SetDataDir("");
-    std::filesystem::remove_all(dir);
   }
 
   // Frames until `done` holds (real time between them, for replies to come), at most ten seconds.
@@ -138,7 +133,7 @@ class ServiceTest : public ::testing::Test {
     return false;
   }
 
-  std::filesystem::path dir;
+  testsupport::TempDir dir{"polestrike_services"};
   engine::Log::Sink oldSink;
   std::mutex logMutex;
   std::vector<std::string> log;
