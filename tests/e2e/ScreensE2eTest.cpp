@@ -143,6 +143,51 @@ TEST_F(E2eTest, TheRankScreenShowsTheLocalListAndTheOnlineBoardWithThePlayersOwn
   EXPECT_EQ(PngSize(dir / "rank_online.png"), std::make_pair(540, 960));
 }
 
+// Each screen of the overlay's row opened twice, every button pressed, closed by its own button
+// and by the back key: what was chosen stays, what was bought is worn, nothing is left up.
+TEST_F(E2eTest, EveryScreenOfTheRowOpensTwiceAnswersEachButtonAndClosesByTheBackKey) {
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "save.sav")
+      << "SET_L,0\nSET_N,Ann@4821\nGUILD0,1\nDIAMOND,1000\nDAY,999900000\nLOOT,5&0\n"
+         "TASK,Task_Classic|2|2&Task_Score2|12000|1&Task_Timed|0|0\n"
+         "RANK0,AI 1&P3&2026/1/2 3:04:05&1900&240.5|&P2&2026/1/3 10:00:00&1500&61.25\n";
+  // Nothing listens on port 1: the online board fails at once.
+  Result r = Sh("POLESTRIKE_LB_URL=http://127.0.0.1:1/lb/ POLESTRIKE_VERSION_URL=http://127.0.0.1:1 "
+                "POLESTRIKE_ANALYTICS_URL= " +
+                    Quote(POLESTRIKE_BINARY) + " --headless --ads ready --script " + Quote(Fixture("screens_twice.txt")) +
+                    " --data-dir save",
+                "twice");
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  ASSERT_EQ(r.lines.size(), 13u) << r.out;  // and the results line
+  auto views = [&](size_t i) { return r.lines[i]["views"].get<std::vector<std::string>>(); };
+  using Views = std::vector<std::string>;
+  // The store: the fox bought (300), the panda put back on; the page kept between openings; its
+  // own button pressed over it keeps it up.
+  EXPECT_EQ(r.lines[0]["diamonds"], 700);
+  EXPECT_EQ(Row(r.lines[0], "Role_0")["equipped"], true);
+  EXPECT_EQ(Row(r.lines[0], "Role_1")["equipped"], false);
+  EXPECT_EQ(views(1), Views{});
+  EXPECT_EQ(r.lines[2]["store"]["page"], 1);
+  EXPECT_EQ(r.lines[3]["store"]["page"], 0);
+  EXPECT_EQ(views(3), Views{"StoreView"});
+  EXPECT_EQ(views(4), Views{}) << "the back key closes the store";
+  // The tasks renewed by a video, and shown again as they were left.
+  const Json& renewed = r.lines[5]["tasks"];
+  EXPECT_EQ(renewed["blocked"], false);
+  for (const Json& row : renewed["rows"]) EXPECT_EQ(row["count"], 0) << renewed;
+  EXPECT_EQ(r.lines[6]["tasks"]["rows"], renewed["rows"]);
+  // The rank screen over the task screen, in place of it; its tabs, a failed read said so.
+  EXPECT_EQ(views(7), Views{"RankView"});
+  EXPECT_EQ(r.lines[8]["rank"]["area"], 1);
+  EXPECT_EQ(r.lines[8]["rank"]["mode"], "Timed");
+  EXPECT_EQ(r.lines[8]["rank"]["status"], "Could not reach the online board.");
+  EXPECT_EQ(r.lines[9]["rank"]["area"], 0);
+  EXPECT_EQ(r.lines[9]["rank"]["rows"].size(), 2u);
+  EXPECT_EQ(r.lines[10]["rank"]["area"], 0) << "the area is kept between openings";
+  EXPECT_EQ(views(11), Views{}) << "the back key closes the rank screen";
+  EXPECT_NE(ReadFile(dir / "save" / "save.sav").find("DIAMOND,700\n"), std::string::npos);
+}
+
 // A brand-new player's first Classic run goes through the guide before its level; the next
 // Classic run, after a restart, goes straight to its level.
 TEST_F(E2eTest, TheFirstClassicRunOfANewPlayerGoesThroughTheGuideAndTheNextDoesNot) {
