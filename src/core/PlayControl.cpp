@@ -15,6 +15,7 @@
 #include "engine/render/Graphics.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/UiNavigation.h"
+#include "engine/ui/View.h"
 #include "src/core/ConstValue.h"
 #include "src/core/EventManager.h"
 #include "src/core/GameData.h"
@@ -43,6 +44,12 @@ constexpr int TEXT_REVIVE_TITLE = 9;
 constexpr int TEXT_REVIVE_ABOUT = 10;
 
 constexpr int UI_LAYER_BIT = 1 << 5;
+
+// The pop-up dialog is up (an offer waits for its answer).
+bool OfferUp() {
+  const TipPop* pop = TipPop::Instance;
+  return pop && pop->tipPop && pop->tipPop->IsShown();
+}
 
 // No advert gateway in this build of the scene counts as no video ready.
 bool VideoReady() { return SDKManager::Instance && SDKManager::Instance->IsReadyAD(); }
@@ -155,6 +162,10 @@ void PlayControl::LevelBegin() {
       pc->LevelBeginSure();
       pc->TriggerRandomSkill();
       engine::UiNavigation::Back();
+    }, [self] {
+      // Closed early or failed: the run stands still behind the offer again.
+      PlayControl* pc = self.Get();
+      if (pc && OfferUp()) pc->GameSpeed(0);
     });
   });
   pop->AddCost(ConstValue::REVIVE_COST, [self] {
@@ -342,7 +353,7 @@ void PlayControl::GameOver() {
     if (!pc || !SDKManager::Instance) return;
     pc->GameSpeed(1);
     // Shining while the video plays: a contact meanwhile strikes instead of hurting. One shine
-    // however often the button is pressed (a video closed early never reports).
+    // however often the button is pressed.
     if (!pc->videoShine_) PlayerData::nowState.push_back(ConstValue::STATE_SHINE);
     pc->videoShine_ = true;
     SDKManager::Instance->ShowAD(ADTiming::Revive, [self](bool) {
@@ -354,12 +365,18 @@ void PlayControl::GameOver() {
       // The dialog closes before the resume countdown starts: the countdown holds the back action.
       engine::UiNavigation::Back();
       pc->ShowResumeMask();
+    }, [self] {
+      // Closed early or failed: no shine is left, and the run stands still behind the offer again.
+      PlayControl* pc = self.Get();
+      if (!pc || !OfferUp()) return;
+      pc->EndVideoShine();
+      pc->GameSpeed(0);
     });
   });
   pop->AddCost(ConstValue::REVIVE_COST, [self] {
     PlayControl* pc = self.Get();
     if (!pc) return;
-    // A video closed before its end left its shine on: the revived run is not untouchable.
+    // Whatever shine a video left on goes: the revived run is not untouchable.
     pc->EndVideoShine();
     StoreData::ChangeDiamond(-ConstValue::REVIVE_COST);
     pc->Revive();

@@ -142,8 +142,15 @@ void SDKManager::Update() {
     if (showCallBack) {
       // A copy: the callback may start the next video, which replaces the stored one.
       std::function<void(bool)> callback = showCallBack;
+      unpaidCallBack = nullptr;
       callback(true);
     }
+  }
+  // A show that ended without its reward, once the reward (reported with the close) is not due.
+  if (!IsCallBack.load() && endedThisShow_.exchange(false) && !rewardedThisShow_.load() && unpaidCallBack) {
+    std::function<void()> callback = std::move(unpaidCallBack);
+    unpaidCallBack = nullptr;
+    callback();
   }
   if (readinessChanged_.exchange(false)) EventManager::Do(GameEvent::ReadyAD);
   if (provider_) provider_->Update();
@@ -155,10 +162,16 @@ bool SDKManager::IsReadyAD() {
   return ready;
 }
 
-void SDKManager::ShowAD(ADTiming timing, std::function<void(bool)> successE) {
+void SDKManager::ShowAD(ADTiming timing, std::function<void(bool)> successE, std::function<void()> unpaidE) {
   ShowLog(std::string("ShowAD ") + ToString(timing));
   showCallBack = std::move(successE);
-  if (!provider_) return;
+  unpaidCallBack = std::move(unpaidE);
+  rewardedThisShow_ = false;
+  endedThisShow_ = false;
+  if (!provider_) {
+    endedThisShow_ = true;  // nothing to show: the caller hears so in the next update
+    return;
+  }
   showing_ = true;
   provider_->ShowRewardedVideo(REWARDID);
 }
@@ -187,6 +200,7 @@ void SDKManager::RewardedVideoAdShowedEvent(const std::string& scene) {
 void SDKManager::RewardedVideoAdShowFailedEvent(const std::string& error) {
   ShowLog("RewardedVideoAdShowFailedEvent " + error);
   showing_ = false;
+  endedThisShow_ = true;
   readinessChanged_ = true;
 }
 
@@ -199,6 +213,7 @@ void SDKManager::RewardedVideoAdEndedEvent(const std::string& scene) { ShowLog("
 void SDKManager::RewardedVideoAdRewardedEvent(const std::string& scene) {
   ShowLog("RewardedVideoAdRewardedEvent " + scene);
   // Whichever thread reports, the callback waits for the next frame.
+  rewardedThisShow_ = true;
   rewardFrame_ = FrameUnderWay();
   IsCallBack = true;
 }
@@ -210,6 +225,7 @@ void SDKManager::RewardedVideoAdClickedEvent(const std::string& scene) {
 void SDKManager::RewardedVideoAdClosedEvent(const std::string& scene) {
   ShowLog("RewardedVideoAdClosedEvent " + scene);
   showing_ = false;
+  endedThisShow_ = true;
   // Screens that wait for the video may be usable again, and the next video may be ready.
   readinessChanged_ = true;
   LoadAD();

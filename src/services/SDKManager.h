@@ -26,7 +26,8 @@ const char* ToString(ADTiming timing);
 // Rewards: ShowAD stores the caller's callback and asks the advert service for a video; when the
 // service reports the reward (from any thread, at any moment) a flag is set, and the next update
 // on the main thread calls the latest callback with true. It is never called with false: a video
-// that is not ready, fails or is closed early simply never calls back.
+// that fails or is closed early never calls it, but calls the show's second callback (if given)
+// once, in a later update, so a caller that set the run going for the video can stop it again.
 class SDKManager : public engine::Component {
  public:
   static inline SDKManager* Instance = nullptr;
@@ -40,6 +41,7 @@ class SDKManager : public engine::Component {
   engine::Prefab* shareView = nullptr;   // authored: the share panel
   std::atomic<bool> IsCallBack{false};   // a reward was reported and its callback is due
   std::function<void(bool)> showCallBack;
+  std::function<void()> unpaidCallBack;  // the latest show ended without its reward
   Analytics::Profile* profile = nullptr;
 
   void Fields(engine::FieldVisitor& f) override;
@@ -52,7 +54,7 @@ class SDKManager : public engine::Component {
   void InitAnalytic();
   void InitCrashReport();
   bool IsReadyAD();
-  void ShowAD(ADTiming timing, std::function<void(bool)> successE);
+  void ShowAD(ADTiming timing, std::function<void(bool)> successE, std::function<void()> unpaidE = {});
   void LoadAD();
   void ShowLog(const std::string& n);
   // Whether a video is on screen: from ShowAD until the service reports it closed or failed.
@@ -97,5 +99,7 @@ class SDKManager : public engine::Component {
   std::atomic<std::int64_t> rewardFrame_{-1};   // the frame under way when the reward was reported
   std::atomic<bool> readinessChanged_{false};   // raise ReadyAD in the next update
   std::atomic<bool> showing_{false};
+  std::atomic<bool> rewardedThisShow_{false};  // the latest show has reported its reward
+  std::atomic<bool> endedThisShow_{false};     // the latest show was closed or failed; not yet acted on
   bool started_ = false;
 };

@@ -254,19 +254,26 @@ TEST_F(ServicesE2eTest, AVideoClosedEarlyGivesNoReviveAndTheBackButtonStillEndsT
   EXPECT_NE(r.dumps[2]["views"].dump().find("Result"), std::string::npos) << r.dumps[2];
 }
 
-TEST_F(ServicesE2eTest, AVideoClosedEarlyThenARevivePaidInDiamondsLeavesThePlayerHurtable) {
-  // The video's shine was on while it played; the diamonds' revive must not keep it, twice pressed.
+TEST_F(ServicesE2eTest, AVideoClosedEarlyLeavesTheRunStandingStillWithoutShineAndDiamondsStillRevive) {
+  // The run goes on while the video plays, the player shining; a video closed before its end
+  // takes both back, however often it is tried, and the offer's other buttons still work.
   Save("SET_L,0\nDIAMOND,100\n");
   Outcome r = Game({"--mode", "timed", "--ads", "close", "--seed", "4", "--script",
-                    Script(TO_REVIVE + FREE + "wait 0.5\n" + FREE +
+                    Script(TO_REVIVE + FREE + "wait 0.5\ndump\nwait 3\ndump\n" + FREE +
                            "wait 0.5\ndump\nclick Popups/TipPop/Popup/Buttons/Cost\nwait 0.5\ndump\n")
                         .string()});
   ASSERT_EQ(r.exitCode, 0) << r.err;
-  ASSERT_EQ(r.dumps.size(), 3u);
-  EXPECT_EQ(r.dumps[1]["states"], Json::array({"闪耀"})) << "shining while the offer is up";
-  EXPECT_EQ(r.dumps[2]["lastTime"], 30.0) << "revived by the diamonds";
-  EXPECT_EQ(r.dumps[2]["diamonds"], 50);
-  EXPECT_EQ(r.dumps[2]["states"], Json::array()) << "no shine left for the rest of the run";
+  ASSERT_EQ(r.dumps.size(), 5u);
+  for (int i : {1, 2, 3}) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(r.dumps[i]["popup"].is_null()) << "the offer is still up";
+    EXPECT_EQ(r.dumps[i]["states"], Json::array()) << "no shine once the video is closed";
+  }
+  EXPECT_EQ(r.dumps[2]["time"], r.dumps[1]["time"]) << "the field stands still behind the offer";
+  EXPECT_EQ(r.dumps[2]["enemies"], r.dumps[1]["enemies"]);
+  EXPECT_EQ(r.dumps[4]["lastTime"], 30.0) << "revived by the diamonds";
+  EXPECT_EQ(r.dumps[4]["diamonds"], 50);
+  EXPECT_EQ(r.dumps[4]["states"], Json::array()) << "no shine left for the rest of the run";
 }
 
 TEST_F(ServicesE2eTest, ARewardReportedLaterFromTheServicesThreadArrivesInALaterFrame) {

@@ -107,10 +107,11 @@ TEST_F(SDKManagerTest, ARewardReachesTheCallbackOnceWithTrueInALaterFrameOnTheMa
     };
     // Asked for from a button, early in a frame, before the gateway's own update.
     bool asked = false;
+    int unpaid = 0;
     const int hook = engine::App::AddHook(engine::FramePhase::Input, 0, [&] {
       if (asked) return;
       asked = true;
-      sdk->ShowAD(ADTiming::Revive, Recorder(calls));
+      sdk->ShowAD(ADTiming::Revive, Recorder(calls), [&] { ++unpaid; });
     });
     engine::App::Step(1);
     engine::App::RemoveHook(hook);
@@ -124,10 +125,11 @@ TEST_F(SDKManagerTest, ARewardReachesTheCallbackOnceWithTrueInALaterFrameOnTheMa
     EXPECT_EQ(calls.flags, std::vector<bool>{true});
     EXPECT_FALSE(calls.offThread);
     EXPECT_FALSE(sdk->IsCallBack);
+    EXPECT_EQ(unpaid, 0) << "the close that follows a reward is no unpaid end";
   }
 }
 
-TEST_F(SDKManagerTest, AVideoThatFailsOrIsClosedEarlyNeverCallsBackAndFreesTheOffer) {
+TEST_F(SDKManagerTest, AVideoThatFailsOrIsClosedEarlyNeverCallsBackTellsItsCallerOnceAndFreesTheOffer) {
   struct Case {
     const char* name;
     std::function<void(ManualAds&)> report;
@@ -141,16 +143,28 @@ TEST_F(SDKManagerTest, AVideoThatFailsOrIsClosedEarlyNeverCallsBackAndFreesTheOf
     Calls calls;
     ReadyCounter ready;
     EventManager::Add(GameEvent::ReadyAD, &ready, &ReadyCounter::On);
-    sdk->ShowAD(ADTiming::Support, Recorder(calls));
+    int unpaid = 0;
+    bool unpaidOffThread = false;
+    const auto main = std::this_thread::get_id();
+    sdk->ShowAD(ADTiming::Support, Recorder(calls), [&] {
+      ++unpaid;
+      unpaidOffThread = unpaidOffThread || std::this_thread::get_id() != main;
+    });
     EXPECT_TRUE(sdk->IsShowingAD());
     EXPECT_FALSE(sdk->IsReadyAD()) << "no second video over the first";
-    c.report(*manual);
+    std::thread([&] { c.report(*manual); }).join();
+    EXPECT_EQ(unpaid, 0) << "never inside the service's report";
     engine::App::Step(3);
     EXPECT_TRUE(calls.flags.empty());
+    EXPECT_EQ(unpaid, 1);
+    EXPECT_FALSE(unpaidOffThread);
     EXPECT_FALSE(sdk->IsShowingAD());
     EXPECT_TRUE(sdk->IsReadyAD());
     EXPECT_EQ(ready.events, 1) << "the screens waiting for the video look again";
     EXPECT_TRUE(Logged(c.line));
+    c.report(*manual);  // reported again: still the one end of one show
+    engine::App::Step(3);
+    EXPECT_EQ(unpaid, 1);
     EventManager::Clear();
   }
   EXPECT_TRUE(Logged("SDK: LoadAD")) << "a close asks for the next video";
