@@ -60,7 +60,9 @@ Vec3 Camera::ScreenToWorldPoint(Vec3 screen) const {
   return {(screen.x - PixelWidth() * 0.5f) / k + c.x, (screen.y - PixelHeight() * 0.5f) / k + c.y, c.z + screen.z};
 }
 
-Vec2 Camera::WorldToDraw(Vec2 world) const {
+Vec2 Camera::WorldToDraw(Vec2 world) const { return WorldToDrawSteady(world + shakeOffset); }
+
+Vec2 Camera::WorldToDrawSteady(Vec2 world) const {
   Vec3 s = WorldToScreenPoint(Vec3(world));
   return {s.x, float(PixelHeight()) - s.y};
 }

@@ -17,6 +17,9 @@ class Camera : public Component {
   bool clear = true;                     // fill the screen with the background before drawing
   float depth = 0;                       // cameras draw in ascending depth
   int cullingMask = -1;                  // bit n set: nodes on layer n are drawn
+  // Moves what the camera draws of the world (not the screen-point conversions, not the UI on
+  // it): a shake that leaves the camera's node, and everything that reads it, where it is.
+  Vec2 shakeOffset{0, 0};
 
   void Fields(FieldVisitor& f) override;
   void OnEnable() override;
@@ -30,8 +33,10 @@ class Camera : public Component {
 
   Vec3 WorldToScreenPoint(Vec3 world) const;
   Vec3 ScreenToWorldPoint(Vec3 screen) const;
-  // World point to drawing coordinates (pixels, origin top-left, y down).
+  // World point to drawing coordinates (pixels, origin top-left, y down), shaken by shakeOffset.
   Vec2 WorldToDraw(Vec2 world) const;
+  // The same without the shake: for interfaces drawn through this camera.
+  Vec2 WorldToDrawSteady(Vec2 world) const;
 
   // The first enabled camera in depth order, or null.
   static Camera* Main();

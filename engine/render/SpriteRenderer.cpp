@@ -41,8 +41,8 @@ void SpriteRenderer::Draw(const Camera& camera) {
       break;
   }
   Affine m = GetNode()->WorldMatrix();
-  const float fx = flipX ? -1.0f : 1.0f, fy = flipY ? -1.0f : 1.0f;
-  mesh_.MapPositions([&](Vec2 p) { return camera.WorldToDraw(m.Apply({p.x * fx, p.y * fy})); });
+  const float fx = (flipX ? -1.0f : 1.0f) * poseScale.x, fy = (flipY ? -1.0f : 1.0f) * poseScale.y;
+  mesh_.MapPositions([&](Vec2 p) { return camera.WorldToDraw(m.Apply({p.x * fx, p.y * fy}) + poseOffset); });
   mesh_.Draw(sprite->texture.get());
 }
 

@@ -19,6 +19,11 @@ class SpriteRenderer : public Component, public WorldRenderer, public AnimationT
   int sortingOrder = 0;
   DrawMode drawMode = DrawMode::Simple;  // authored as 0 simple, 1 sliced, 2 tiled
   Vec2 size{1, 1};                       // world units, for sliced and tiled
+  // A pose that only the drawing sees, set by code: the sprite is scaled in the node's space
+  // (about its pivot) and then moved by an offset in world units. Colliders, children and
+  // everything that reads the node stay where the node is.
+  Vec2 poseScale{1, 1};
+  Vec2 poseOffset{0, 0};
 
   void Fields(FieldVisitor& f) override;
   void OnEnable() override;

@@ -212,7 +212,7 @@ Vec2 Canvas::WorldToScreen(Vec2 world) const {
 }
 
 Vec2 Canvas::WorldToDraw(Vec2 world) const {
-  if (Camera* cam = WorldCamera()) return cam->WorldToDraw(world);
+  if (Camera* cam = WorldCamera()) return cam->WorldToDrawSteady(world);
   return {world.x, ScreenSize().y - world.y};
 }
 

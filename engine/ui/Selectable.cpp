@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/core/Node.h"
+#include "engine/tween/Tweens.h"
 #include "engine/ui/Graphic.h"
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/UiTree.h"
@@ -126,6 +127,50 @@ void Selectable::OnPointerUp(const PointerEvent&) {
 }
 
 // ---- Button
+
+void Button::Fields(FieldVisitor& f) {
+  Selectable::Fields(f);
+  f("bounce", bounce);
+}
+
+void Button::OnDisable() {
+  Selectable::OnDisable();
+  // A button hidden mid-bounce comes back at its own size.
+  if (sunk_ || bounce_.IsActive()) {
+    bounce_.Kill();
+    sunk_ = false;
+    GetNode()->SetLocalScale(bounceBase_);
+  }
+}
+
+void Button::Pressed() {
+  if (bounce) {
+    if (!sunk_ && !bounce_.IsActive()) bounceBase_ = GetNode()->LocalScale();
+    sunk_ = true;
+    BounceTo(PRESS_SCALE, PRESS_TIME, false);
+  }
+  pressHandlers_.Invoke();
+}
+
+void Button::Released() {
+  if (bounce && sunk_) {
+    sunk_ = false;
+    BounceTo(1, RELEASE_TIME, true);
+  }
+  releaseHandlers_.Invoke();
+}
+
+void Button::BounceTo(float k, float duration, bool springy) {
+  // Let go: past the full size by most of the way it sank, a little under it, then at rest.
+  static const AnimationCurve SPRING{{{0, 0, 0, 6}, {0.35f, 1.75f, 0, 0}, {0.7f, 0.92f, 0, 0}, {1, 1, 0, 0}}};
+  bounce_.Kill();
+  Vec3 to{bounceBase_.x * k, bounceBase_.y * k, bounceBase_.z};
+  bounce_ = Tweens::Scale(GetNode(), to, duration).SetUpdate(true);
+  if (springy)
+    bounce_.SetEase(SPRING);
+  else
+    bounce_.SetEase(Ease::OutQuad);
+}
 
 void Button::OnPointerClick(const PointerEvent&) { Click(); }
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/tween/Tween.h"
 #include "engine/ui/CallbackList.h"
 #include "engine/ui/PointerEvents.h"
 
@@ -50,9 +51,19 @@ class Selectable : public Component, public PointerHandler {
 };
 
 // A button: click handlers set from code (replaced freely), and a separate list for authored
-// navigation that code never clears; press and release notifications for hold buttons.
+// navigation that code never clears; press and release notifications for hold buttons. It
+// bounces: it sinks a little while pressed and springs back past its size when let go (on real
+// time, so it bounces over a paused run too).
 class Button : public Selectable {
  public:
+  bool bounce = true;
+  static constexpr float PRESS_SCALE = 0.92f;
+  static constexpr float PRESS_TIME = 0.06f;
+  static constexpr float RELEASE_TIME = 0.28f;
+
+  void Fields(FieldVisitor& f) override;
+  void OnDisable() override;
+
   // Code handlers run first, then the authored actions.
   // A click handler for as long as the returned token lives (see Component::Own).
   [[nodiscard]] Subscription OnClick(std::function<void()> fn) { return clickHandlers_.Subscribe(std::move(fn)); }
@@ -83,11 +94,16 @@ class Button : public Selectable {
   void OnPointerClick(const PointerEvent& e) override;
 
  protected:
-  void Pressed() override { pressHandlers_.Invoke(); }
-  void Released() override { releaseHandlers_.Invoke(); }
+  void Pressed() override;
+  void Released() override;
 
  private:
+  // The bounce scales the node from the scale it had before the press, and leaves it there.
+  void BounceTo(float k, float duration, bool springy);
   CallbackList<> clickHandlers_, authored_, pressHandlers_, releaseHandlers_;
+  Tween bounce_;
+  Vec3 bounceBase_{1, 1, 1};
+  bool sunk_ = false;  // pressed down, not yet let go
 };
 
 // An on/off switch; the checkmark node shows while on.

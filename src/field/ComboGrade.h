@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/core/Asset.h"
 #include "engine/core/Fields.h"
@@ -36,6 +37,17 @@ class ComboGrade : public engine::Asset {
     f("timedBonus", timedBonus);
     f("full", full);
   }
+  // Where the running grade stands among `letters` (the loaded grades' letters, climbing): 0
+  // without a combo, 1 for the first grade; the full combo, which keeps the letter of the grade
+  // below it, is the last.
+  static int IndexOf(const std::vector<std::string>& letters, const std::string& lv, bool full) {
+    if (lv.empty()) return 0;
+    if (full) return int(letters.size());
+    for (size_t i = 0; i < letters.size(); ++i)
+      if (letters[i] == lv) return int(i) + 1;
+    return 0;
+  }
+
   engine::AssetProblem Check() const override {
     if (lv.empty()) return {"lv", "a grade needs the letter it shows"};
     if (multiplier <= 0) return {"multiplier", "a grade's multiplier is above 0"};

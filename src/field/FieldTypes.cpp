@@ -5,10 +5,12 @@
 #include "engine/core/Registry.h"
 #include "src/field/EnemyEntity.h"
 #include "src/field/EnemyExit.h"
+#include "src/field/FieldFeel.h"
 #include "src/field/HandleControl.h"
 #include "src/field/Handles.h"
 #include "src/field/Levels.h"
 #include "src/field/PlayerEntity.h"
+#include "src/field/PlayerFeel.h"
 #include "src/field/SkillAround.h"
 #include "src/progress/TaskData.h"
 
@@ -18,6 +20,8 @@ void RegisterFieldTypes() {
   ComponentRegistry::Register<HandleBase>("HandleBase");
   ComponentRegistry::Register<Handle1>("Handle1");
   ComponentRegistry::Register<PlayerEntity>("PlayerEntity");
+  ComponentRegistry::Register<PlayerFeel>("PlayerFeel");
+  ComponentRegistry::Register<FieldFeel>("FieldFeel");
   ComponentRegistry::Register<SkillAround>("SkillAround");
   ComponentRegistry::Register<EnemyEntity>("EnemyEntity");
   ComponentRegistry::Register<EnemyExit>("EnemyExit");

@@ -112,7 +112,8 @@ void PlayerEntity::AttackEffect() {
 void PlayerEntity::HurtEffect() {
   if (engine::Camera* cam = GameData::mainCamera) {
     engine::Tweens::Complete(TAG_SHAKE);
-    engine::Tweens::ShakePosition(cam->GetNode(), 0.1f, 0.1f, 50, 90, false, true).SetId(TAG_SHAKE);
+    // Heavier than a strike's shake; its length and swings stay, so it draws what it always drew.
+    engine::Tweens::ShakePosition(cam->GetNode(), 0.1f, 0.22f, 50, 90, false, true).SetId(TAG_SHAKE);
   }
   if (SettingData::Setting_Shake) engine::Platform::Vibrate();
 

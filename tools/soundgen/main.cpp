@@ -111,6 +111,25 @@ Buffer combo() {
   return finish(b, 0.85);
 }
 
+// A combo grade reached: two bells a fifth apart, a whole step higher each grade (E is 1).
+template <int K>
+Buffer grade() {
+  Buffer b;
+  const int root = 79 + 2 * K;
+  addBell(b, 0, midiHz(root), 0.16, 0.5);
+  addBell(b, 0.06, midiHz(root + 7), 0.2 + 0.02 * K, 0.55);
+  if (K >= 4) addBell(b, 0.12, midiHz(root + 12), 0.22, 0.4);
+  return finish(b, 0.8);
+}
+
+// The last seconds of the Timed clock: a dry wooden tick.
+Buffer tick() {
+  Buffer b;
+  addTone(b, 0, tone(Wave::Square, glide(1900, 1300, 0.03), 0.05, Env{0.001, 0.03, 0, 0.02}, 0.35, 5000));
+  addTone(b, 0, tone(Wave::Sine, fixed(950), 0.06, Env{0.001, 0.05, 0, 0.02}, 0.3));
+  return finish(b, 0.7);
+}
+
 Buffer comboFull() {
   Buffer b;
   const int notes[] = {84, 88, 91, 96, 100, 103};
@@ -537,6 +556,10 @@ int main(int argc, char** argv) {
       {"Effect", "Flash", flash, 0.9},        {"Effect", "SpeedUp", speedUp, 0.8},
       {"Effect", "SpeedDown", speedDown, 0.8}, {"Effect", "Time", timeBonus, 0.9},
       {"Effect", "Net", net, 0.6},            {"Effect", "FireRoll", fireRoll, 0.9},
+      {"Effect", "Grade1", grade<1>, 0.8},    {"Effect", "Grade2", grade<2>, 0.8},
+      {"Effect", "Grade3", grade<3>, 0.85},   {"Effect", "Grade4", grade<4>, 0.85},
+      {"Effect", "Grade5", grade<5>, 0.9},    {"Effect", "Grade6", grade<6>, 0.9},
+      {"Effect", "Tick", tick, 0.8},
       {"UI", "Diamond", diamond, 0.9},        {"UI", "StoreBuy", storeBuy, 1.0},
       {"UI", "Click", click, 0.8},            {"UI", "Open", openSnd, 0.8},
       {"UI", "Close", closeSnd, 0.8},         {"UI", "Loot", loot, 1.0},

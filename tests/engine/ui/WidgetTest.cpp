@@ -31,6 +31,37 @@ TEST_F(WidgetTest, ToggleFlipsOnClickAndTellsOnlyRealChanges) {
   EXPECT_EQ(seen, (std::vector<bool>{false, false}));
 }
 
+TEST_F(WidgetTest, AButtonSinksWhilePressedSpringsPastItsSizeWhenLetGoAndComesBackWhole) {
+  Image* img = Box("Play", {0, 0}, {300, 120});
+  Node* n = img->GetNode();
+  n->AddComponent<Button>();
+  n->SetLocalScale({2, 2, 1});  // the bounce works from the scale it finds
+  App::Step(1);
+  Input::InjectPointerDown(Screen({0, 0}));
+  App::Step(8);
+  EXPECT_NEAR(n->LocalScale().x, 2 * Button::PRESS_SCALE, 1e-4);
+  Input::InjectPointerUp(Screen({0, 0}));
+  float widest = 0;
+  for (int i = 0; i < 30; ++i) {
+    App::Step(1);
+    widest = std::max(widest, n->LocalScale().x);
+  }
+  EXPECT_GT(widest, 2.02f) << "springs past its size";
+  EXPECT_NEAR(n->LocalScale().x, 2.0f, 1e-4);
+  EXPECT_NEAR(n->LocalScale().y, 2.0f, 1e-4);
+
+  // Hidden while pressed, it comes back at its own size.
+  Input::InjectPointerDown(Screen({0, 0}));
+  App::Step(3);
+  n->SetActive(false);
+  Input::InjectPointerUp(Screen({0, 0}));
+  App::Step(30);
+  EXPECT_EQ(n->LocalScale(), (Vec3{2, 2, 1}));
+  n->SetActive(true);
+  App::Step(30);
+  EXPECT_EQ(n->LocalScale(), (Vec3{2, 2, 1}));
+}
+
 TEST_F(WidgetTest, SliderAndScrollBarFollowThePointer) {
   RectTransform* bar = Rect("Sensitivity", {0, 0}, {800, 60});
   auto* sb = bar->GetNode()->AddComponent<ScrollBar>();

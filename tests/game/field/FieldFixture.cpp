@@ -68,7 +68,7 @@ void LoadFieldAssets() {
   engine::AssetLoader::LoadDataFiles({ASSETS + "/data/clips.json", ASSETS + "/data/animators.json",
                                       ASSETS + "/data/groups.json", ASSETS + "/data/levels.json"});
   for (const char* p : {"player/P1", "player/P2", "player/P3", "enemy/E01", "enemy/E02", "enemy/E03", "enemy/E04",
-                        "effect/Hit1", "effect/Hurt", "effect/Bomb", "effect/Trail_Leaf", "effect/Trail_Star",
+                        "effect/Hit1", "effect/Hurt", "effect/Bomb", "effect/Burst", "effect/Trail_Leaf", "effect/Trail_Star",
                         "field/Field"})
     engine::AssetLoader::LoadPrefab(ASSETS + "/prefabs/" + p + ".json");
   for (const char* e : {"E01", "E02", "E03", "E04"})

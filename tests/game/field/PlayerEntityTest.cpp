@@ -203,7 +203,7 @@ TEST_F(PlayerEntityTest, AHurtShakesTheCameraBlastsAndVibratesOnlyWhenAllowed) {
       farthest = std::max(farthest, std::hypot(d.x, d.y));
     }
     EXPECT_GT(farthest, 0.0f);
-    EXPECT_LE(farthest, 0.1f + 1e-4);
+    EXPECT_LE(farthest, 0.22f + 1e-4);
     Step(6);
     EXPECT_EQ(cam->Position(), rest) << "the shake ends where it began";
     Step(60);  // the effects hide themselves

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "HudFixture.h"
+#include "engine/audio/SoundManager.h"
 #include "engine/core/Time.h"
 #include "engine/physics/BoxCollider2D.h"
 #include "engine/physics/Physics2D.h"
@@ -282,8 +283,8 @@ TEST_F(StateTest, TheFireBallStrikesEnemiesItTouchesAndNothingElse) {
   EXPECT_TRUE(hit->ActiveSelf());
   engine::Vec3 d = hit->Position() - struckAt;
   EXPECT_TRUE(d.x >= 0.2f && d.x <= 0.4f && d.y >= -0.1f && d.y <= 0.1f) << d.x << ", " << d.y;
-  // No hit sound: only the player's own strikes play one.
-  EXPECT_TRUE(GameControl::Instance->audioList.empty());
+  // No hit sound: only the player's own strikes play one (the first grade's bell does ring).
+  for (const auto& sound : GameControl::Instance->audioList) EXPECT_NE(sound->Sound(), "Hit1");
 }
 
 }  // namespace
