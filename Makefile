@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 60
 SANITIZER_CC ?= clang
 SANITIZER_CXX ?= clang++
 
-.PHONY: all deps configure build play serve test check fuzz bench package references clean
+.PHONY: all deps configure build play serve test check fuzz bench package package-test references clean
 
 all: build
 
@@ -61,6 +61,10 @@ package: build
 # change to a screen that is meant (look at them before committing).
 references: build
 	@cd $(BUILD_DIR) && POLESTRIKE_UPDATE_REFERENCES=1 ctest -j $(JOBS) -R '^Tours/VisualCheck' --output-on-failure
+
+# Installs the packages on a clean Debian (debootstrap, as root), plays them there and purges them.
+package-test: package
+	@bash packaging/test-package.sh $(BUILD_DIR)
 
 clean:
 	@rm -rf $(BUILD_DIR) $(CHECK_DIR) $(FUZZ_DIR)

@@ -1,5 +1,6 @@
 #include "engine/ui/UiFocus.h"
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -129,25 +130,42 @@ Node* Default(Node* first) {
   return best;
 }
 
-// The nearest candidate within 45 degrees of the direction; else, anywhere on that side, the one
-// least far along it plus twice across.
+// A rectangle on the screen: its lower and upper corners.
+struct Span {
+  Vec2 lo, hi;
+};
+Span ScreenSpan(Node* n) {
+  auto* rt = RectTransform::Of(n);
+  Rect r = rt ? rt->GetRect() : Rect{};
+  const Vec2 a = UiLocalToScreen(n, {r.x, r.y}), b = UiLocalToScreen(n, {r.x + r.w, r.y + r.h});
+  return {{std::min(a.x, b.x), std::min(a.y, b.y)}, {std::max(a.x, b.x), std::max(a.y, b.y)}};
+}
+
+// In the pressed direction: first the nearest element in line with this one (their rectangles
+// share a stretch across the direction: the same row or column), then the nearest within 45
+// degrees, then, anywhere on that side, the one least far along plus twice across.
 Node* Neighbour(Node* from, Dir d) {
   const Vec2 o = Centre(from);
+  const Span fs = ScreenSpan(from);
+  const bool vertical = d == UP || d == DOWN;
   Node* best = nullptr;
-  bool bestInCone = false;
+  int bestRank = 0;
   float bestScore = 0;
   for (Node* n : Candidates()) {
     if (n == from) continue;
     const Vec2 v = Centre(n) - o;
     const float along = d == UP ? v.y : d == DOWN ? -v.y : d == RIGHT ? v.x : -v.x;
-    const float across = std::fabs(d == UP || d == DOWN ? v.x : v.y);
+    const float across = std::fabs(vertical ? v.x : v.y);
     if (along < 1) continue;
-    const bool inCone = across <= along;
-    const float score = inCone ? std::hypot(along, across) : along + 2 * across;
-    if (!best || (inCone && !bestInCone) || (inCone == bestInCone && score < bestScore)) {
+    const Span ns = ScreenSpan(n);
+    const float overlap = vertical ? std::min(fs.hi.x, ns.hi.x) - std::max(fs.lo.x, ns.lo.x)
+                                   : std::min(fs.hi.y, ns.hi.y) - std::max(fs.lo.y, ns.lo.y);
+    const int rank = overlap > 1 ? 2 : across <= along ? 1 : 0;
+    const float score = rank == 2 ? along : rank == 1 ? std::hypot(along, across) : along + 2 * across;
+    if (!best || rank > bestRank || (rank == bestRank && score < bestScore)) {
       best = n;
       bestScore = score;
-      bestInCone = inCone;
+      bestRank = rank;
     }
   }
   return best;

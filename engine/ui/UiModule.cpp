@@ -17,6 +17,7 @@
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/UiShine.h"
 #include "engine/ui/InputPrompt.h"
+#include "engine/ui/OnScreenKeyboard.h"
 #include "engine/ui/UiFocus.h"
 #include "engine/ui/View.h"
 
@@ -47,6 +48,7 @@ void RegisterUiComponents() {
   ComponentRegistry::Register<ContentSizeFitter>("ContentSizeFitter");
   ComponentRegistry::Register<UiShine>("UiShine");
   ComponentRegistry::Register<InputPrompt>("InputPrompt");
+  ComponentRegistry::Register<OnScreenKeyboard>("OnScreenKeyboard");
 }
 
 void RegisterUiSystem() {

@@ -168,6 +168,13 @@ void HeadlessRunner::Execute(const ScriptCommand& c) {
       await_ = &c;
       resume_ = frame_ + FramesFor(c.seconds);
       break;
+    case K::Resize:
+      if (!desktop_ || !engine::Graphics::Window()) {
+        Failed(c, "resize needs a window; a headless screen keeps its --size");
+        break;
+      }
+      SDL_SetWindowSize(engine::Graphics::Window(), int(c.x), int(c.y));
+      break;
     case K::Dump: std::cout << Dump().dump() << '\n'; break;
     case K::Check:
       if (!Checker()) {

@@ -21,6 +21,8 @@ std::vector<std::string> Words(const std::string& line) {
 constexpr double MAX_FRAMES = 1e9;
 constexpr double MAX_SECONDS = 1e7;
 constexpr double MAX_PIXELS = 1e6;
+// A window's size: what a recording accepts.
+constexpr double MIN_WINDOW = 64, MAX_WINDOW = 16384;
 
 std::string Number(double v) {
   char buf[32];
@@ -92,6 +94,15 @@ std::optional<Script> Script::Parse(const std::string& text, const std::string& 
                : op == "press" ? ScriptCommand::Kind::Press
                : op == "move" ? ScriptCommand::Kind::Move
                               : ScriptCommand::Kind::Swipe;
+    } else if (op == "resize") {
+      double w1, h1;
+      if (!args(2) || !ToFloat(w[1], w1) || !ToFloat(w[2], h1) || w1 != std::floor(w1) || h1 != std::floor(h1) ||
+          w1 < MIN_WINDOW || h1 < MIN_WINDOW || w1 > MAX_WINDOW || h1 > MAX_WINDOW)
+        return fail("resize needs a width and a height, whole numbers from " + Number(MIN_WINDOW) + " to " +
+                    Number(MAX_WINDOW));
+      c.kind = ScriptCommand::Kind::Resize;
+      c.x = float(w1);
+      c.y = float(h1);
     } else if (op == "release") {
       if (!args(0)) return fail("release takes nothing");
       c.kind = ScriptCommand::Kind::Release;

@@ -21,8 +21,10 @@
 //   dump                print the state as one JSON line
 //   check               print the labels shown that do not fit or stand out too little, as JSON
 //   screenshot FILE     save a PNG of the current frame
+//   resize W H          a window: the player drags it to W x H window units (a headless screen
+//                       keeps its size)
 struct ScriptCommand {
-  enum class Kind { Wait, Frames, Tap, Press, Move, Release, Swipe, Key, KeyDown, KeyUp, Click, UiEvent, Type, Dump, Check, Screenshot, Until, Await };
+  enum class Kind { Wait, Frames, Tap, Press, Move, Release, Swipe, Key, KeyDown, KeyUp, Click, UiEvent, Type, Dump, Check, Screenshot, Until, Await, Resize };
   Kind kind = Kind::Wait;
   double seconds = 0;
   long long count = 0;

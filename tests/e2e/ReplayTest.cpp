@@ -45,4 +45,36 @@ TEST_F(E2eTest, AScriptedWindowSessionReplaysHeadlessWithTheSameResults) {
 #endif
 }
 
+// The player drags the window to other sizes during the run: the recording keeps each size from
+// its frame on, and the headless replay draws the same field at each of them.
+TEST_F(E2eTest, AWindowResizedMidRunReplaysHeadlessWithTheSameResults) {
+#ifndef POLESTRIKE_XVFB_RUN
+  GTEST_SKIP() << "xvfb-run is not installed";
+#else
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\nGUILD0,1\n";
+  std::ofstream(dir / "play.txt") << "wait 1.5\nkey left\nkeydown down\nwait 0.6\nkeyup down\nresize 432 768\n"
+                                     "wait 0.5\nkey space\nkey right\nkeydown down\nwait 0.8\nkeyup down\n"
+                                     "resize 640 900\nwait 0.5\nkey right\nkeydown down\nwait 0.8\nkeyup down\n"
+                                     "wait 1\n";
+  Result rec = Sh(std::string(POLESTRIKE_XVFB_RUN) + " -a -s '-screen 0 720x1280x24' " + Quote(POLESTRIKE_BINARY) +
+                      " --data-dir save --mode classic --size 540x960 --script play.txt --record session.replay",
+                  "record");
+  ASSERT_EQ(rec.exitCode, 0) << rec.err;
+  ASSERT_FALSE(rec.lines.empty()) << rec.out;
+  const Json results = rec.lines.back();
+  ASSERT_TRUE(results.contains("results")) << rec.out;
+  EXPECT_GT(results["results"]["time"].get<double>(), 3.0) << "the run went on in the window";
+  // Both new sizes are in the recording, each from the frame it came.
+  const std::string text = ReadFile(dir / "session.replay");
+  EXPECT_NE(text.find("[\"s\",432,768]"), std::string::npos) << "the first resize was not recorded";
+  EXPECT_NE(text.find("[\"s\",640,900]"), std::string::npos) << "the second resize was not recorded";
+
+  Result again = Game({"--headless", "--replay", "session.replay"}, "replay");
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  ASSERT_FALSE(again.lines.empty()) << again.out;
+  EXPECT_EQ(again.lines.back(), results);
+#endif
+}
+
 }  // namespace

@@ -2,12 +2,18 @@
 // (its registration, the shipped menus), taken from the menu into a run without mouse or keys.
 #include <SDL2/SDL.h>
 
+#include <cstdlib>
+
 #include "GameFixture.h"
 #include "engine/core/Node.h"
 #include "engine/input/Gamepads.h"
+#include "engine/ui/InputField.h"
+#include "engine/ui/Selectable.h"
+#include "engine/ui/UiAction.h"
 #include "engine/ui/UiFocus.h"
 #include "src/core/GameData.h"
 #include "src/core/PlayerData.h"
+#include "src/progress/SettingData.h"
 
 namespace {
 
@@ -50,8 +56,57 @@ class GamepadTest : public GameTest {
     SDL_JoystickSetVirtualAxis(joystick, SDL_CONTROLLER_AXIS_LEFTX, Sint16(x));
     engine::App::Step(3);
   }
+  // Moves the focus in one direction until `name` has it, at most `presses` times.
+  bool FocusTo(SDL_GameControllerButton b, const std::string& name, int presses = 12) {
+    for (int i = 0; i < presses && FocusedName() != name; ++i) Press(b);
+    return FocusedName() == name;
+  }
+  static std::string FocusedName() { return engine::UiFocus::Focused() ? engine::UiFocus::Focused()->Name() : "-"; }
   SDL_Joystick* joystick = nullptr;
 };
+
+// A first start with nothing but a pad: the language by the focus, then the name from the letter
+// grid that comes up under the name field while a pad is plugged in.
+TEST_F(GamepadTest, AFirstStartTakesTheNameFromTheLetterGrid) {
+  engine::SceneManager::LoadSceneNow(0);
+  engine::App::Step(60);
+  Press(SDL_CONTROLLER_BUTTON_A);  // shows the focus on the first language
+  ASSERT_EQ(FocusedName(), "Language0");
+  Press(SDL_CONTROLLER_BUTTON_A);
+  engine::App::Step(40);  // the name page fades in
+
+  const std::string grid = "Canvas/FirstRun/Name/Keyboard/Board";
+  engine::Node* board = engine::UiAction::FindPath(grid);
+  ASSERT_NE(board, nullptr);
+  ASSERT_TRUE(board->ActiveInHierarchy()) << "a plugged-in pad brings the letter grid";
+  EXPECT_EQ(FocusedName(), "Key0") << "the grid takes the focus: the first press writes a letter";
+  auto* done = engine::UiAction::FindPath(grid + "/Done")->GetComponent<engine::Button>();
+  EXPECT_FALSE(done->IsInteractable()) << "nothing to confirm yet";
+
+  // M (second row, third key): a capital first, small letters after it.
+  Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
+  ASSERT_TRUE(FocusTo(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Key12"));
+  Press(SDL_CONTROLLER_BUTTON_A);
+  ASSERT_TRUE(FocusTo(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Key14"));  // o
+  Press(SDL_CONTROLLER_BUTTON_A);
+  Press(SDL_CONTROLLER_BUTTON_A);
+  Press(SDL_CONTROLLER_BUTTON_X);  // the pad's X takes the last letter back
+  auto* field = engine::UiAction::FindPath("Canvas/FirstRun/Name/Panel/Input")->GetComponent<engine::InputField>();
+  EXPECT_EQ(field->GetText(), "Mo");
+  if (const char* keep = std::getenv("POLESTRIKE_PAD_SHOTS")) {
+    SDL_Surface* shot = engine::Graphics::Capture();
+    engine::Graphics::SavePNG(shot, std::string(keep) + "/name_grid.png");
+    SDL_FreeSurface(shot);
+  }
+
+  // Down to the keys' last row, across to Done, and the name is taken as a typed one would be.
+  ASSERT_TRUE(FocusTo(SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Space"));
+  ASSERT_TRUE(FocusTo(SDL_CONTROLLER_BUTTON_DPAD_RIGHT, "Done")) << FocusedName();
+  EXPECT_TRUE(done->IsInteractable());
+  Press(SDL_CONTROLLER_BUTTON_A);
+  EXPECT_EQ(SettingData::Setting_Name.substr(0, 3), "Mo@") << SettingData::Setting_Name;
+  EXPECT_TRUE(StepUntil([] { return ActiveScene() == "Menu"; }));
+}
 
 TEST_F(GamepadTest, ThePadTakesTheMenuIntoARunAndMovesThePlayer) {
   WriteSave("SET_L,0\nSET_N,Mia@1\n");
