@@ -39,9 +39,9 @@ void OnScreenKeyboard::Awake() {
   if (spaceKey) Own(spaceKey->OnClick([this] { Type(" "); }));
   if (deleteKey) Own(deleteKey->OnClick([this] { Delete(); }));
   if (doneKey) Own(doneKey->OnClick([this] {
-    if (submit) submit->Click();
+    if (Button* b = submit.Get()) b->Click();
   }));
-  if (target) Own(target->OnValueChanged([this](const std::string& text) {
+  if (InputField* field = target.Get()) Own(field->OnValueChanged([this](const std::string& text) {
     // An empty field starts a name again: a capital first.
     if (text.empty() && !manualCase_) capitals_ = true;
     Relabel();
@@ -79,8 +79,9 @@ void OnScreenKeyboard::Relabel() {
 }
 
 void OnScreenKeyboard::Type(const std::string& utf8) {
-  if (!target || utf8.empty()) return;
-  target->SetText(target->GetText() + utf8);
+  InputField* field = target.Get();
+  if (!field || utf8.empty()) return;
+  field->SetText(field->GetText() + utf8);
   const std::u32string added = DecodeUtf8(utf8);
   const bool letter = !added.empty() && added[0] < 0x80 && std::isalpha(int(added[0]));
   if (letter && !manualCase_ && capitals_) {
@@ -90,11 +91,12 @@ void OnScreenKeyboard::Type(const std::string& utf8) {
 }
 
 void OnScreenKeyboard::Delete() {
-  if (!target) return;
-  std::u32string chars = DecodeUtf8(target->GetText());
+  InputField* field = target.Get();
+  if (!field) return;
+  std::u32string chars = DecodeUtf8(field->GetText());
   if (chars.empty()) return;
   chars.pop_back();
-  target->SetText(EncodeUtf8(chars));
+  field->SetText(EncodeUtf8(chars));
 }
 
 void OnScreenKeyboard::SwitchCase() {
@@ -122,7 +124,7 @@ void OnScreenKeyboard::Update() {
   wasShown_ = shown;
   if (!shown) return;
   if (Input::GetPadButtonDown(PadButton::X)) Delete();
-  if (doneKey && submit) doneKey->SetInteractable(submit->IsInteractable());
+  if (Button* b = submit.Get(); doneKey && b) doneKey->SetInteractable(b->IsInteractable());
 }
 
 }  // namespace engine

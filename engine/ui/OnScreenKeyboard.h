@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/core/Component.h"
+#include "engine/core/Object.h"
 
 namespace engine {
 
@@ -20,7 +21,7 @@ class Text;
 // last, and the focus then goes to its first key.
 class OnScreenKeyboard : public Component {
  public:
-  InputField* target = nullptr;
+  Weak<InputField> target;    // may live outside this object
   Node* board = nullptr;       // what shows and hides
   Node* keys = nullptr;        // the letter keys; its first child is the key copied for each one
   std::string characters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_.";
@@ -28,7 +29,7 @@ class OnScreenKeyboard : public Component {
   Button* spaceKey = nullptr;
   Button* deleteKey = nullptr;
   Button* doneKey = nullptr;
-  Button* submit = nullptr;    // what the done key presses; the done key dims while it cannot
+  Weak<Button> submit;         // what the done key presses; the done key dims while it cannot
 
   void Fields(FieldVisitor& f) override;
   void Awake() override;

@@ -61,6 +61,14 @@ class GamepadTest : public GameTest {
     for (int i = 0; i < presses && FocusedName() != name; ++i) Press(b);
     return FocusedName() == name;
   }
+  // POLESTRIKE_PAD_SHOTS=DIR keeps pictures of the pad's screens there, to look at them.
+  static void KeepShot(const std::string& name) {
+    const char* keep = std::getenv("POLESTRIKE_PAD_SHOTS");
+    if (!keep) return;
+    SDL_Surface* shot = engine::Graphics::Capture();
+    engine::Graphics::SavePNG(shot, std::string(keep) + "/" + name);
+    SDL_FreeSurface(shot);
+  }
   static std::string FocusedName() { return engine::UiFocus::Focused() ? engine::UiFocus::Focused()->Name() : "-"; }
   SDL_Joystick* joystick = nullptr;
 };
@@ -93,11 +101,7 @@ TEST_F(GamepadTest, AFirstStartTakesTheNameFromTheLetterGrid) {
   Press(SDL_CONTROLLER_BUTTON_X);  // the pad's X takes the last letter back
   auto* field = engine::UiAction::FindPath("Canvas/FirstRun/Name/Panel/Input")->GetComponent<engine::InputField>();
   EXPECT_EQ(field->GetText(), "Mo");
-  if (const char* keep = std::getenv("POLESTRIKE_PAD_SHOTS")) {
-    SDL_Surface* shot = engine::Graphics::Capture();
-    engine::Graphics::SavePNG(shot, std::string(keep) + "/name_grid.png");
-    SDL_FreeSurface(shot);
-  }
+  KeepShot("name_grid.png");
 
   // Down to the keys' last row, across to Done, and the name is taken as a typed one would be.
   ASSERT_TRUE(FocusTo(SDL_CONTROLLER_BUTTON_DPAD_DOWN, "Space"));
@@ -119,6 +123,7 @@ TEST_F(GamepadTest, ThePadTakesTheMenuIntoARunAndMovesThePlayer) {
   ASSERT_NE(engine::UiFocus::Focused(), nullptr);
   EXPECT_EQ(engine::UiFocus::Focused()->Name(), "Classic");
   EXPECT_TRUE(engine::UiFocus::Shown());
+  KeepShot("pad_menu.png");
   Press(SDL_CONTROLLER_BUTTON_DPAD_DOWN);
   EXPECT_NE(engine::UiFocus::Focused()->Name(), "Classic") << "down goes to what lies below";
   Press(SDL_CONTROLLER_BUTTON_DPAD_UP);
@@ -137,6 +142,8 @@ TEST_F(GamepadTest, ThePadTakesTheMenuIntoARunAndMovesThePlayer) {
   // Start pauses the run (the settings screen over it).
   Press(SDL_CONTROLLER_BUTTON_START);
   EXPECT_TRUE(GameData::IsPause);
+  engine::App::Step(150);  // the settings' rows come in one by one
+  KeepShot("pad_pause.png");
 }
 
 TEST_F(GamepadTest, PullingThePadOutLetsGoOfWhatItHeld) {
