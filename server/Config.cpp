@@ -170,6 +170,9 @@ ServerConfig ParseConfig(const std::string& text, const std::string& where) {
   } catch (const Json::parse_error& e) {
     // The parser's message quotes the text it stopped at, which may be a code.
     Fail(where, "not valid JSON (stopped at byte " + std::to_string(e.byte) + ")");
+  } catch (const Json::exception&) {
+    // Numbers beyond the range of doubles (1e400) are refused with an error of another kind.
+    Fail(where, "not valid JSON: a number is too large");
   }
   ServerConfig c = DefaultConfig();
   Apply(c, j, where);

@@ -96,6 +96,7 @@ TEST(ServerConfig, ErrorsNameTheKeyAndNeverQuoteACode) {
     const char* says;
   } cases[] = {
       {"{", "not valid JSON"},
+      {R"({"write_rate": {"per_second": 1e400}})", "not valid JSON"},
       {R"({"lisen": "x"})", "unknown key \"lisen\""},
       {R"({"durable": "yes"})", "durable"},
       {R"({"limits": {"max_headers": 0}})", "max_headers"},
