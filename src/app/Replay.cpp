@@ -1,6 +1,10 @@
 #include "src/app/Replay.h"
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <sstream>
+#include <stdexcept>
 
 #include "engine/core/App.h"
 #include "engine/core/MainQueue.h"
@@ -72,65 +76,149 @@ void ReplayRecorder::Close() {
 ReplayRecorder::~ReplayRecorder() { Close(); }
 
 bool ReplayPlayer::Load(const std::string& path, const char* version, std::string& error) {
-  std::ifstream in(path);
+  std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot read the replay " + path;
     return false;
   }
+  std::stringstream text;
+  text << in.rdbuf();
+  return LoadText(text.str(), path, version, error);
+}
+
+namespace {
+
+// A recording's values, read only when they hold the kind and the range the game can use; each
+// throws naming what it found wrong.
+struct LineReader {
+  const Json& j;
+  std::string where;
+
+  const Json& At(size_t i) const {
+    if (!j.is_array() || i >= j.size()) throw std::runtime_error(where + " is damaged");
+    return j[i];
+  }
+  long long Whole(size_t i, long long min, long long max) const {
+    const Json& v = At(i);
+    // An unsigned value past the signed range reads as out of range, never converted.
+    if (!v.is_number_integer() || (v.is_number_unsigned() && v.get<unsigned long long>() > (unsigned long long)max))
+      throw std::runtime_error(where + " holds no whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    const long long n = v.get<long long>();
+    if (n < min || n > max)
+      throw std::runtime_error(where + " holds no whole number from " + std::to_string(min) + " to " + std::to_string(max));
+    return n;
+  }
+  float Number(size_t i, double limit) const {
+    const Json& v = At(i);
+    const double d = v.is_number() ? v.get<double>() : NAN;
+    if (!(std::fabs(d) <= limit)) throw std::runtime_error(where + " holds a number out of range");
+    return float(d);
+  }
+  std::string String(size_t i) const {
+    if (!At(i).is_string()) throw std::runtime_error(where + " holds no text where one belongs");
+    return At(i).get<std::string>();
+  }
+  bool Bool(size_t i) const {
+    if (!At(i).is_boolean()) throw std::runtime_error(where + " holds no true or false where one belongs");
+    return At(i).get<bool>();
+  }
+};
+
+constexpr int MAX_SIZE = 16384;
+constexpr double MAX_PIXELS = 1e6;  // far beyond any screen, small enough for every conversion
+constexpr long long MAX_FRAME_MICROSECONDS = 24LL * 3600 * 1000000;
+
+}  // namespace
+
+bool ReplayPlayer::LoadText(const std::string& text, const std::string& label, const char* version,
+                            std::string& error) {
+  header_ = {};
+  frames_.clear();
+  next_ = 0;
+  std::istringstream in(text);
   std::string line;
   if (!std::getline(in, line)) {
-    error = path + " is empty, not a replay";
+    error = label + " is empty, not a replay";
     return false;
   }
   Json head = Json::parse(line, nullptr, false);
-  if (!head.is_object() || head.value("replay", 0) != 1 || !head.contains("version")) {
-    error = path + " is not a replay of polestrike";
+  if (!head.is_object() || !head.contains("replay") || head["replay"] != 1 || !head.contains("version") ||
+      !head["version"].is_string()) {
+    error = label + " is not a replay of polestrike";
     return false;
   }
   try {
-    header_.version = head.at("version").get<std::string>();
+    header_.version = head["version"].get<std::string>();
     if (header_.version != version) {
-      error = path + " was recorded by polestrike " + header_.version + "; this is " + version +
+      error = label + " was recorded by polestrike " + header_.version + "; this is " + version +
               ", which cannot play it back exactly";
       return false;
     }
-    header_.seed = head.at("seed").get<std::uint64_t>();
-    header_.width = head.at("size").at(0).get<int>();
-    header_.height = head.at("size").at(1).get<int>();
-    header_.ads = head.at("ads").get<std::string>();
-    header_.mode = head.at("mode").get<std::string>();
-    header_.clockLocal = head.at("clock").get<std::int64_t>();
-    header_.clockOffset = head.at("utcOffset").get<int>();
-    header_.hadSave = head.at("save").is_string();
-    if (header_.hadSave) header_.save = head.at("save").get<std::string>();
-    if (header_.width < 64 || header_.height < 64 || header_.width > 16384 || header_.height > 16384)
-      throw std::runtime_error("a screen size out of range");
+    auto field = [&](const char* key) -> const Json& {
+      if (!head.contains(key)) throw std::runtime_error(std::string("the first line has no \"") + key + "\"");
+      return head[key];
+    };
+    const Json one = Json::array({field("seed"), field("clock"), field("utcOffset"), field("ads"), field("mode")});
+    const LineReader first{one, "the first line"};
+    if (!one[0].is_number_unsigned()) throw std::runtime_error("the first line holds no seed");
+    header_.seed = one[0].get<std::uint64_t>();
+    header_.clockLocal = first.Whole(1, LLONG_MIN, LLONG_MAX);
+    header_.clockOffset = int(first.Whole(2, -24 * 3600, 24 * 3600));
+    header_.ads = first.String(3);
+    header_.mode = first.String(4);
+    const LineReader size{field("size"), "the first line's size"};
+    header_.width = int(size.Whole(0, 64, MAX_SIZE));
+    header_.height = int(size.Whole(1, 64, MAX_SIZE));
+    header_.hadSave = field("save").is_string();
+    if (header_.hadSave) header_.save = head["save"].get<std::string>();
+    else if (!head["save"].is_null()) throw std::runtime_error("the first line's save is no text");
     maxW_ = header_.width;
     maxH_ = header_.height;
     int number = 1;
     while (std::getline(in, line)) {
       ++number;
+      if (!line.empty() && line.back() == '\r') line.pop_back();
       if (line.empty()) continue;
-      Json j = Json::parse(line, nullptr, false);
-      if (!j.is_array() || j.empty() || !j[0].is_string())
-        throw std::runtime_error("line " + std::to_string(number) + " is damaged");
-      const std::string k = j[0];
+      const Json j = Json::parse(line, nullptr, false);
+      const LineReader r{j, "line " + std::to_string(number)};
+      const std::string k = j.is_array() && !j.empty() && j[0].is_string() ? j[0].get<std::string>() : "";
       if (k == "f") {
-        frames_.push_back({j.at(1).get<long long>() / 1e6, {}});
+        frames_.push_back({double(r.Whole(1, 0, MAX_FRAME_MICROSECONDS)) / 1e6, {}});
         continue;
       }
-      if (frames_.empty() || (k != "s" && k != "i" && k != "h"))
-        throw std::runtime_error("line " + std::to_string(number) + " is damaged");
+      if (frames_.empty() || (k != "s" && k != "i" && k != "h")) throw std::runtime_error(r.where + " is damaged");
       if (k == "s") {
-        const int w = j.at(1).get<int>(), h = j.at(2).get<int>();
-        if (w < 1 || h < 1 || w > 16384 || h > 16384) throw std::runtime_error("a screen size out of range");
-        maxW_ = std::max(maxW_, w);
-        maxH_ = std::max(maxH_, h);
+        const Resize s{int(r.Whole(1, 1, MAX_SIZE)), int(r.Whole(2, 1, MAX_SIZE))};
+        maxW_ = std::max(maxW_, s.width);
+        maxH_ = std::max(maxH_, s.height);
+        frames_.back().lines.emplace_back(s);
+      } else if (k == "i") {
+        using Kind = engine::InputEvent::Kind;
+        engine::InputEvent e;
+        e.kind = Kind(r.Whole(1, 0, int(Kind::Quit)));
+        e.from = engine::InputEvent::From(r.Whole(2, 0, int(engine::InputEvent::From::Injected)));
+        e.source = r.Whole(3, LLONG_MIN, LLONG_MAX);
+        e.pos = {r.Number(4, MAX_PIXELS), r.Number(5, MAX_PIXELS)};
+        e.key = SDL_Keycode(r.Whole(6, INT32_MIN, INT32_MAX));
+        e.down = r.Bool(7);
+        // A mouse button is 0 to 2 and a pad's one a PadButton; other kinds do not read theirs.
+        if (e.kind == Kind::Button)
+          e.button = int(r.Whole(8, 0, 2));
+        else if (e.kind == Kind::Pad)
+          e.button = int(r.Whole(8, 0, int(engine::PadButton::Count) - 1));
+        else
+          e.button = int(r.Whole(8, INT_MIN, INT_MAX));
+        e.wheel = r.Number(9, MAX_PIXELS);
+        e.text = r.String(10);
+        frames_.back().lines.emplace_back(std::move(e));
+      } else {
+        Reply h{r.String(1), int(r.Whole(2, 0, int(engine::HttpError::Other))), int(r.Whole(3, 0, 999)),
+                r.String(4), r.String(5)};
+        frames_.back().lines.emplace_back(std::move(h));
       }
-      frames_.back().lines.push_back(std::move(j));
     }
   } catch (const std::exception& e) {
-    error = path + ": " + e.what();
+    error = label + ": " + e.what();
     return false;
   }
   return true;
@@ -140,27 +228,15 @@ bool ReplayPlayer::NextFrame(double& delta) {
   if (next_ >= frames_.size()) return false;
   const Frame& f = frames_[next_++];
   delta = f.delta;
-  for (const Json& j : f.lines) {
-    const std::string k = j[0];
-    if (k == "s") {
-      engine::Graphics::ForceSize(j[1].get<int>(), j[2].get<int>());
-    } else if (k == "i") {
-      engine::InputEvent e;
-      e.kind = engine::InputEvent::Kind(j[1].get<int>());
-      e.from = engine::InputEvent::From(j[2].get<int>());
-      e.source = j[3].get<long long>();
-      e.pos = {j[4].get<float>(), j[5].get<float>()};
-      e.key = j[6].get<SDL_Keycode>();
-      e.down = j[7].get<bool>();
-      e.button = j[8].get<int>();
-      e.wheel = j[9].get<float>();
-      e.text = j[10].get<std::string>();
-      engine::Input::Inject(e);
-    } else if (k == "h") {
+  for (const Line& line : f.lines) {
+    if (const Resize* s = std::get_if<Resize>(&line)) {
+      engine::Graphics::ForceSize(s->width, s->height);
+    } else if (const engine::InputEvent* e = std::get_if<engine::InputEvent>(&line)) {
+      engine::Input::Inject(*e);
+    } else if (const Reply* h = std::get_if<Reply>(&line)) {
       // Delivered where the frame hands out replies, in the order they came.
-      engine::MainQueue::Post([key = j[1].get<std::string>(), error = j[2].get<int>(), status = j[3].get<int>(),
-                               text = j[4].get<std::string>(), body = j[5].get<std::string>()]() mutable {
-        engine::Http::Deliver(key, engine::HttpError(error), status, std::move(text), std::move(body));
+      engine::MainQueue::Post([h = *h]() mutable {
+        engine::Http::Deliver(h.key, engine::HttpError(h.error), h.status, std::move(h.errorText), std::move(h.body));
       });
     }
   }

@@ -4,9 +4,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
+
+#include "engine/input/Input.h"
 
 // A session's recording: everything from outside that shaped it, so that playing it back gives
 // the same session frame by frame. The first line (JSON) names the game's version and holds the
@@ -52,7 +55,10 @@ class ReplayRecorder {
 class ReplayPlayer {
  public:
   // Reads the whole file; a file of another version, or a broken one, is refused with a message.
+  // Every line is read and checked here, so that playing back cannot meet a value it cannot use.
   bool Load(const std::string& path, const char* version, std::string& error);
+  // The same from a recording's text, named `label` in messages.
+  bool LoadText(const std::string& text, const std::string& label, const char* version, std::string& error);
   const ReplayHeader& Header() const { return header_; }
   long long FrameCount() const { return static_cast<long long>(frames_.size()); }
   // The largest output size of the recording (a headless replay's surface).
@@ -63,9 +69,18 @@ class ReplayPlayer {
   bool NextFrame(double& delta);
 
  private:
+  struct Resize {
+    int width = 0, height = 0;
+  };
+  struct Reply {
+    std::string key;
+    int error = 0, status = 0;
+    std::string errorText, body;
+  };
+  using Line = std::variant<Resize, engine::InputEvent, Reply>;
   struct Frame {
     double delta = 0;
-    std::vector<nlohmann::json> lines;
+    std::vector<Line> lines;
   };
   ReplayHeader header_;
   std::vector<Frame> frames_;
