@@ -238,8 +238,9 @@ bool Within(const Node* n, const Node* root) {
 }
 
 // Second pass: node and component references, by path inside the file. A plain pointer field may
-// point only into its holder's own subtree or up to one of its parents; anything else can be
-// destroyed before the holder, so the field must be Weak.
+// point only into its holder's own subtree, which goes with the holder and is remapped when the
+// holder is copied; anything else can be destroyed before the holder (or be left behind by a
+// copy), so the field must be Weak.
 class RefReader final : public FieldVisitor {
  public:
   RefReader(const Json& obj, std::string where, const TreeScope& scope, const Node* holder)
@@ -314,9 +315,9 @@ class RefReader final : public FieldVisitor {
     Fail(Kind::BrokenReference, where_ + "." + n, "node \"" + j.get<std::string>() + "\" has no " + Demangled(type));
   }
   Node* Held(Node* target, const Json& j, const char* n) const {
-    if (target && holder_ && !Within(target, holder_) && !Within(holder_, target))
+    if (target && holder_ && !Within(target, holder_))
       Fail(Kind::Invalid, where_ + "." + n,
-           "\"" + j.get<std::string>() + "\" lies outside this object and its parents, so it can be destroyed "
+           "\"" + j.get<std::string>() + "\" lies outside this object's own tree, so it can be destroyed "
            "first: the field must be a Weak reference");
     return target;
   }

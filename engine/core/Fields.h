@@ -63,9 +63,9 @@ class AssetListSlot {
 // data loader (JSON to fields), copying (subtree clones) and reference remapping, so a field is
 // declared once:
 //   void Fields(FieldVisitor& f) override { f("speed", speed); f("target", target); }
-// Node and component references may be plain pointers (into the holder's own subtree, which the
-// holder's own code looks after, or up to one of its parents, which outlive it) or Weak (anything
-// else: it can be destroyed first), and lists of either. The loader holds authored data to that.
+// Node and component references may be plain pointers (into the holder's own subtree: it goes
+// with the holder and a copy points at the copies) or Weak (anything else: it can be destroyed
+// first), and lists of either. The loader holds authored data to that.
 class FieldVisitor {
  public:
   virtual ~FieldVisitor() = default;

@@ -87,7 +87,7 @@ TEST_F(AssetsTest, PrefabReferencesPointInsideEachInstance) {
   std::string p = Write("prefabs/Enemy.json", R"({
     "name": "Enemy", "layer": 9, "position": [1, 2], "scale": [-1, 1],
     "components": [ {"type": "Mover", "speed": 2.5, "target": "Body", "buddy": ".", "points": [".", "Body"]} ],
-    "children": [ {"name": "Body", "components": [{"type": "Other"}, {"type": "Mover", "buddy": "."}]} ] })");
+    "children": [ {"name": "Body", "components": [{"type": "Other"}]} ] })");
   Prefab* prefab = AssetLoader::LoadPrefab(p);
   ASSERT_TRUE(prefab);
   Node* a = Node::Clone(prefab->root.get());
@@ -97,7 +97,6 @@ TEST_F(AssetsTest, PrefabReferencesPointInsideEachInstance) {
   EXPECT_EQ(ma->target, a->FindChild("Body"));
   EXPECT_EQ(mb->target, b->FindChild("Body"));
   EXPECT_EQ(ma->buddy, ma);
-  EXPECT_EQ(b->FindChild("Body")->GetComponent<Mover>()->buddy, mb) << "a plain reference may point up to a parent";
   EXPECT_EQ(mb->points[1], b->FindChild("Body"));
   EXPECT_FLOAT_EQ(mb->speed, 2.5f);
   EXPECT_EQ(a->Layer(), 9);
@@ -140,12 +139,15 @@ TEST_F(AssetsTest, BrokenAssetsGiveOneClearMessage) {
       {R"({"name":"R","components":[{"type":"Mover","level":"Unknown"}]})", "t.json: R: Mover.level: no Level named \"Unknown\"", K::BrokenReference},
       // A plain pointer outside its holder's subtree and parents could outlive its target.
       {R"({"name":"R","children":[{"name":"A","components":[{"type":"Mover","target":"B"}]},{"name":"B"}]})",
-       "t.json: R/A: Mover.target: \"B\" lies outside this object and its parents", K::Invalid},
+       "t.json: R/A: Mover.target: \"B\" lies outside this object's own tree", K::Invalid},
       {R"({"name":"R","children":[{"name":"A","components":[{"type":"Mover","points":["A","B"]}]},{"name":"B"}]})",
        "t.json: R/A: Mover.points: \"B\" lies outside", K::Invalid},
       {R"({"name":"R","children":[{"name":"A","components":[{"type":"Mover","buddy":"B"}]},
          {"name":"B","components":[{"type":"Mover"}]}]})",
        "t.json: R/A: Mover.buddy: \"B\" lies outside", K::Invalid},
+      // Not even up to a parent: a copy of the child alone would keep pointing at the original.
+      {R"({"name":"R","children":[{"name":"A","components":[{"type":"Mover","target":"."}]}]})",
+       "t.json: R/A: Mover.target: \".\" lies outside this object's own tree", K::Invalid},
       {R"({"name":"R","components":[{"type":"Mover","offset":[1]}]})", "t.json: R: Mover.offset: expected an array of 2 or 3 numbers", K::WrongType},
       {R"({"name":"R","colour":1})", "t.json: R: unknown node field \"colour\"", K::UnknownField},
       {R"({"name":"R","children":[{"name":"S","layer":40}]})", "t.json: R/S.layer: layer must be 0..31", K::OutOfRange},
