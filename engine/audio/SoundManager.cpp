@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <future>
 #include <mutex>
+#include <string>
 #include "engine/assets/JsonReader.h"
 #include <stdexcept>
 
@@ -343,23 +345,67 @@ const std::string& SoundController::Sound() const { return state_->sound; }
 
 // --- SoundManager ----------------------------------------------------------------------------
 
-bool SoundManager::InitDevice() {
-  Manager& m = M();
-  if (m.device) return true;
+namespace {
+
+// What opening the device said: nothing when it opened.
+struct DeviceOpening {
+  bool opened = false;
+  std::string problem;
+};
+std::future<DeviceOpening>& Opening() {
+  static std::future<DeviceOpening> f;
+  return f;
+}
+
+// The slow part of opening the device (SDL's audio drivers, the device itself), touching
+// nothing of the manager, so it can run on a thread of its own.
+DeviceOpening OpenDevice() {
   QuietAlsa();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-    Log::Warning("audio: no audio subsystem (%s); sounds are silent", SDL_GetError());
-    return false;
-  }
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    return {false, std::string("audio: no audio subsystem (") + SDL_GetError() + "); sounds are silent"};
   // SDL_mixer marks a paused channel with the tick count of the pause: a pause at tick 0 (the
   // first millisecond after SDL started) would not hold.
   while (SDL_GetTicks() == 0) SDL_Delay(1);
   Mix_Init(MIX_INIT_OGG);  // WAV needs no decoder library; OGG is welcome where present
   // Fixed device format: clips are converted to it on load, and the music resampler relies on it.
   if (Mix_OpenAudioDevice(DEVICE_RATE, AUDIO_S16SYS, DEVICE_CHANNELS, 1024, nullptr, 0) != 0) {
-    Log::Warning("audio: no audio device (%s); sounds are silent", Mix_GetError());
+    DeviceOpening failed{false, std::string("audio: no audio device (") + Mix_GetError() + "); sounds are silent"};
     Mix_Quit();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return failed;
+  }
+  return {true, ""};
+}
+
+// A device still opening when the manager is told to go silent or shut down is closed again.
+void AbandonOpening() {
+  if (!Opening().valid()) return;
+  if (Opening().get().opened) {
+    Mix_CloseAudio();
+    Mix_Quit();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+}
+
+}  // namespace
+
+bool SoundManager::InitDevice() {
+  BeginInitDevice();
+  return FinishInitDevice();
+}
+
+void SoundManager::BeginInitDevice() {
+  if (M().device || Opening().valid()) return;
+  Opening() = std::async(std::launch::async, OpenDevice);
+}
+
+bool SoundManager::FinishInitDevice() {
+  Manager& m = M();
+  if (m.device) return true;
+  if (!Opening().valid()) return false;
+  const DeviceOpening opening = Opening().get();
+  if (!opening.opened) {
+    Log::Warning("%s", opening.problem.c_str());
     return false;
   }
   StopAll();
@@ -371,6 +417,7 @@ bool SoundManager::InitDevice() {
 }
 
 void SoundManager::UseSilentBackend() {
+  AbandonOpening();
   StopAll();
   CloseDevice();
   M().clips.clear();
@@ -379,6 +426,7 @@ void SoundManager::UseSilentBackend() {
 bool SoundManager::HasDevice() { return M().device; }
 
 void SoundManager::Shutdown() {
+  AbandonOpening();
   StopAll();
   CloseDevice();
   M().clips.clear();

@@ -54,6 +54,12 @@ class SoundManager {
   // Opens the real audio device through SDL_mixer. Returns false (with a logged reason) when no
   // device could be opened; the manager then runs silent.
   static bool InitDevice();
+  // InitDevice in two steps, so that the start goes on while the device opens (a tenth of a
+  // second where SDL's drivers look for one that is not there): BeginInitDevice opens it on a
+  // thread of its own; FinishInitDevice waits for that and returns what InitDevice would.
+  // Nothing else of SDL's audio may be used in between; the manager runs silent meanwhile.
+  static void BeginInitDevice();
+  static bool FinishInitDevice();
   // No device: sounds keep their timing (playing for the clip's length) but make no noise.
   static void UseSilentBackend();
   static bool HasDevice();

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <sstream>
+#include <string_view>
 
 #include "engine/assets/JsonReader.h"
 #include "engine/core/Asset.h"
@@ -67,7 +68,9 @@ std::string Signature(const std::string& path) {
   return std::string(sig, size_t(in.gcount()));
 }
 
-SDL_Surface* DecodePixelFile(const std::string& path, std::string& error) {
+// A pixel file into a surface of `format`: ARGB8888 (the bytes B, G, R, A, as the file holds
+// them) or ABGR8888 (R, G, B, A: red and blue change places, here on the decoding thread).
+SDL_Surface* DecodePixelFile(const std::string& path, Uint32 format, std::string& error) {
   std::ifstream in(path, std::ios::binary | std::ios::ate);
   std::string file(size_t(std::max<std::streamoff>(in.tellg(), 0)), '\0');
   in.seekg(0);
@@ -77,7 +80,8 @@ SDL_Surface* DecodePixelFile(const std::string& path, std::string& error) {
   }
   pixelfile::Size size;
   if (!pixelfile::ReadSize(file, size, error)) return nullptr;
-  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (format != SDL_PIXELFORMAT_ABGR8888) format = SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size.width, size.height, 32, format);
   if (!s) {
     error = SDL_GetError();
     return nullptr;
@@ -86,16 +90,21 @@ SDL_Surface* DecodePixelFile(const std::string& path, std::string& error) {
     SDL_FreeSurface(s);
     return nullptr;
   }
+  if (format == SDL_PIXELFORMAT_ABGR8888)
+    for (int y = 0; y < s->h; ++y) {
+      std::uint8_t* p = static_cast<std::uint8_t*>(s->pixels) + std::ptrdiff_t(y) * s->pitch;
+      for (std::uint8_t* end = p + std::ptrdiff_t(s->w) * 4; p != end; p += 4) std::swap(p[0], p[2]);
+    }
   return s;
 }
 
 // The atlases' own pixel files and PNGs through our own decoders, anything else through
 // SDL_image (whose complaints on standard error go into the message).
-Decoded Decode(const std::string& path) {
+Decoded Decode(const std::string& path, Uint32 format) {
   Decoded d;
   const std::string sig = Signature(path);
   if (sig == pixelfile::MAGIC) {
-    d.surface = DecodePixelFile(path, d.error);
+    d.surface = DecodePixelFile(path, format, d.error);
     return d;
   }
   if (sig == "\x89PNG\r\n\x1a\n") {
@@ -107,6 +116,68 @@ Decoded Decode(const std::string& path) {
   const std::string said = decoder.Take();
   if (!d.surface) d.error = std::string(IMG_GetError()) + (said.empty() ? "" : " (" + said + ")");
   return d;
+}
+
+// A picture's size from its first bytes, where the format says it there (the atlases' pixel
+// files and PNGs); false for anything else, or a file too short to say.
+bool HeaderSize(const std::string& path, int& w, int& h) {
+  std::ifstream in(path, std::ios::binary);
+  char head[24] = {};
+  in.read(head, sizeof head);
+  const std::string_view got(head, size_t(in.gcount()));
+  if (got.substr(0, 8) == pixelfile::MAGIC) {
+    pixelfile::Size size;
+    std::string ignored;
+    if (!pixelfile::ReadSize(got, size, ignored)) return false;
+    w = size.width;
+    h = size.height;
+    return true;
+  }
+  if (got.size() == 24 && got.substr(0, 8) == "\x89PNG\r\n\x1a\n" && got.substr(12, 4) == "IHDR") {
+    auto be = [&](size_t at) {
+      std::uint32_t v = 0;
+      for (size_t i = 0; i < 4; ++i) v = (v << 8) | std::uint8_t(got[at + i]);
+      return v;
+    };
+    const std::uint32_t pw = be(16), ph = be(20);
+    if (pw < 1 || ph < 1 || pw > std::uint32_t(MAX_PIXELS) || ph > std::uint32_t(MAX_PIXELS)) return false;
+    w = int(pw);
+    h = int(ph);
+    return true;
+  }
+  return false;
+}
+
+// The picture of an atlas whose frames are checked, once it is decoded.
+Decoded TakeDecoded(const std::string& imagePath) {
+  if (auto it = Ahead().find(imagePath); it != Ahead().end()) {
+    Decoded d = it->second.get();
+    Ahead().erase(it);
+    return d;
+  }
+  return Decode(imagePath, Graphics::TextureFormat());
+}
+
+// An atlas whose sprites wait for their texture (BeginLoadAll to FinishLoading).
+struct Pending {
+  std::string file, imageName, imagePath;
+  int width = 0, height = 0;
+  std::vector<Sprite*> sprites;
+};
+std::vector<Pending>& Waiting() {
+  static std::vector<Pending> v;
+  return v;
+}
+
+[[noreturn]] void FailPicture(const std::string& file, const std::string& imageName, const std::string& imagePath,
+                              const std::string& error) {
+  Fail(std::filesystem::exists(imagePath) ? Kind::Invalid : Kind::BrokenReference, file + ": image",
+       "cannot read \"" + imageName + "\": " + error);
+}
+
+void DropAhead() {
+  for (auto& [path, f] : Ahead()) SDL_FreeSurface(f.get().surface);
+  Ahead().clear();
 }
 
 std::string ImagePathOf(const std::string& jsonPath) {
@@ -122,12 +193,12 @@ std::string ImagePathOf(const std::string& jsonPath) {
 
 }  // namespace
 
-std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
-  return LoadText(JsonReader::ReadText(jsonPath), fs::path(jsonPath).filename().string(),
-                  fs::path(jsonPath).parent_path().string());
-}
+namespace {
 
-std::vector<Sprite*> Atlases::LoadText(std::string_view json, const std::string& file, const std::string& folder) {
+// Checks an atlas and adds its sprites. Deferred, the frames are checked against the size the
+// picture's header gives and the sprites wait for their texture in Waiting(); otherwise the
+// picture is decoded first (so a broken one adds nothing) and the sprites get it at once.
+std::vector<Sprite*> LoadAtlas(std::string_view json, const std::string& file, const std::string& folder, bool deferred) {
   Json j = JsonReader::Parse(json, file);
   if (!j.is_object()) Fail(Kind::WrongType, file, std::string("expected an object, found ") + KindOf(j));
   for (auto it = j.begin(); it != j.end(); ++it)
@@ -146,18 +217,16 @@ std::vector<Sprite*> Atlases::LoadText(std::string_view json, const std::string&
 
   const std::string imageName = j["image"].get<std::string>();
   const std::string imagePath = (fs::path(folder) / fs::u8path(imageName)).string();
-  Decoded decoded;
-  if (auto it = Ahead().find(imagePath); it != Ahead().end()) {
-    decoded = it->second.get();
-    Ahead().erase(it);
-  } else {
-    decoded = Decode(imagePath);
+  std::unique_ptr<SDL_Surface, SurfaceDeleter> image;
+  int aw = 0, ah = 0;
+  if (!deferred || !HeaderSize(imagePath, aw, ah)) {
+    deferred = false;
+    Decoded decoded = TakeDecoded(imagePath);
+    image.reset(decoded.surface);
+    if (!image) FailPicture(file, imageName, imagePath, decoded.error);
+    aw = image->w;
+    ah = image->h;
   }
-  std::unique_ptr<SDL_Surface, SurfaceDeleter> image(decoded.surface);
-  if (!image)
-    Fail(std::filesystem::exists(imagePath) ? Kind::Invalid : Kind::BrokenReference, file + ": image",
-         "cannot read \"" + imageName + "\": " + decoded.error);
-  const int aw = image->w, ah = image->h;
 
   struct Frame {
     std::string name;
@@ -206,7 +275,7 @@ std::vector<Sprite*> Atlases::LoadText(std::string_view json, const std::string&
     frames.push_back(fr);
   }
 
-  TexturePtr texture = Graphics::CreateTexture(image.get());
+  TexturePtr texture = image ? Graphics::CreateTexture(image.get()) : nullptr;
   std::sort(frames.begin(), frames.end(), [](const Frame& a, const Frame& b) { return a.name < b.name; });
   std::vector<Sprite*> out;
   out.reserve(frames.size());
@@ -222,32 +291,89 @@ std::vector<Sprite*> Atlases::LoadText(std::string_view json, const std::string&
     std::copy(std::begin(fr.border), std::end(fr.border), s->border);
     out.push_back(static_cast<Sprite*>(AssetDatabase::Add(std::move(s))));
   }
+  if (deferred) Waiting().push_back({file, imageName, imagePath, aw, ah, out});
   return out;
 }
 
-int Atlases::LoadAll(const std::string& dir) {
+}  // namespace
+
+std::vector<Sprite*> Atlases::Load(const std::string& jsonPath) {
+  return LoadAtlas(JsonReader::ReadText(jsonPath), fs::path(jsonPath).filename().string(),
+                   fs::path(jsonPath).parent_path().string(), false);
+}
+
+std::vector<Sprite*> Atlases::LoadText(std::string_view json, const std::string& file, const std::string& folder) {
+  return LoadAtlas(json, file, folder, false);
+}
+
+namespace {
+
+std::vector<fs::path> AtlasFiles(const std::string& dir) {
   std::error_code ec;
   if (!fs::is_directory(dir, ec)) Fail(Kind::Unreadable, dir, "not a folder of atlases");
   std::vector<fs::path> files;
   for (auto& e : fs::directory_iterator(dir))
     if (e.is_regular_file() && e.path().extension() == ".json") files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  // Decoding is most of the start: every image at once on threads of its own, then the frames in
-  // order as each is ready. IMG_Init runs here first, since it is not safe on several threads.
+  return files;
+}
+
+}  // namespace
+
+void Atlases::Prefetch(const std::string& dir, Uint32 format) {
+  std::error_code ec;
+  if (!fs::is_directory(dir, ec)) return;  // BeginLoadAll says so
+  // IMG_Init runs here first, since it is not safe on several threads.
   IMG_Init(IMG_INIT_PNG);
-  for (auto& p : files)
+  for (auto& p : AtlasFiles(dir))
     if (std::string image = ImagePathOf(p.string()); !image.empty() && !Ahead().count(image))
-      Ahead()[image] = std::async(std::launch::async, Decode, image);
+      Ahead()[image] = std::async(std::launch::async, Decode, image, format);
+}
+
+int Atlases::BeginLoadAll(const std::string& dir) {
+  const std::vector<fs::path> files = AtlasFiles(dir);
+  Prefetch(dir, Graphics::TextureFormat());
   int count = 0;
   try {
-    for (auto& p : files) count += int(Load(p.string()).size());
+    for (auto& p : files)
+      count += int(LoadAtlas(JsonReader::ReadText(p.string()), p.filename().string(), p.parent_path().string(), true).size());
   } catch (...) {
-    for (auto& [path, f] : Ahead()) SDL_FreeSurface(f.get().surface);
-    Ahead().clear();
+    Waiting().clear();
+    DropAhead();
     throw;
   }
-  for (auto& [path, f] : Ahead()) SDL_FreeSurface(f.get().surface);  // named by no atlas loaded
-  Ahead().clear();
+  return count;
+}
+
+void Atlases::FinishLoading() {
+  std::vector<Pending> waiting = std::move(Waiting());
+  Waiting().clear();
+  try {
+    for (Pending& p : waiting) {
+      Decoded decoded = TakeDecoded(p.imagePath);
+      std::unique_ptr<SDL_Surface, SurfaceDeleter> image(decoded.surface);
+      if (!image) FailPicture(p.file, p.imageName, p.imagePath, decoded.error);
+      if (image->w != p.width || image->h != p.height)
+        FailPicture(p.file, p.imageName, p.imagePath,
+                    "its header gives " + std::to_string(p.width) + "x" + std::to_string(p.height) + " pixels, its data " +
+                        std::to_string(image->w) + "x" + std::to_string(image->h));
+      // A picture decoded ahead for another renderer than the one that came is converted.
+      if (Graphics::Renderer() && image->format->format != Graphics::TextureFormat())
+        image.reset(SDL_ConvertSurfaceFormat(image.get(), Graphics::TextureFormat(), 0));
+      if (!image) FailPicture(p.file, p.imageName, p.imagePath, SDL_GetError());
+      TexturePtr texture = Graphics::CreateTexture(image.get());
+      for (Sprite* s : p.sprites) s->texture = texture;
+    }
+  } catch (...) {
+    DropAhead();
+    throw;
+  }
+  DropAhead();  // named by no atlas loaded
+}
+
+int Atlases::LoadAll(const std::string& dir) {
+  const int count = BeginLoadAll(dir);
+  FinishLoading();
   return count;
 }
 

@@ -1,4 +1,6 @@
 #pragma once
+#include <SDL2/SDL.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +27,18 @@ class Atlases {
   static std::vector<Sprite*> LoadText(std::string_view json, const std::string& label, const std::string& folder);
   // Loads every *.json of a folder in name order; returns how many sprites were added.
   static int LoadAll(const std::string& dir);
+
+  // LoadAll in steps, so that the pictures decode while the program does other work:
+  // Prefetch starts decoding every atlas picture of a folder on threads of its own (it needs no
+  // drawing surface yet); BeginLoadAll checks every atlas and adds its sprites, checking the
+  // frames against the size the picture's header gives, and returns how many were added;
+  // FinishLoading waits for the pictures and gives the sprites their textures, and throws the
+  // DataError of a picture that turned out broken. Sprites have no texture in between.
+  // `format` is the texture format the renderer to come takes fastest (Graphics::TextureFormat:
+  // ARGB8888 on a software renderer, ABGR8888 on a GPU); another is converted when it comes.
+  static void Prefetch(const std::string& dir, Uint32 format);
+  static int BeginLoadAll(const std::string& dir);
+  static void FinishLoading();
 };
 
 }  // namespace engine

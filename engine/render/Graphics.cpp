@@ -509,6 +509,10 @@ void Graphics::SetWindowIcon(const std::string& pngPath) {
   }
 }
 
+Uint32 Graphics::TextureFormat() {
+  return S().renderer && !IsSoftware() ? SDL_PIXELFORMAT_ABGR8888 : SDL_PIXELFORMAT_ARGB8888;
+}
+
 TexturePtr Graphics::CreateTexture(SDL_Surface* surface) {
   State& s = S();
   if (!s.renderer || !surface) return nullptr;

@@ -50,6 +50,10 @@ class Graphics {
   static bool IsReady();
   static bool IsHeadless();
   static bool IsSoftware();  // SDL's software renderer: headless, or a window without a GPU driver
+  // The pixel format pictures become textures fastest from: ARGB8888 on a software renderer
+  // (or none), which blends from it fastest; ABGR8888 on a GPU, which takes it without a
+  // conversion (several times faster to upload, with Mesa).
+  static Uint32 TextureFormat();
   static SDL_Renderer* Renderer();
   static SDL_Window* Window();
   static SDL_Surface* Surface();  // the headless target (null with a window)

@@ -186,10 +186,12 @@ void Program::LoadContent(const std::string& assetsDir) {
   try {
     if (!fs::is_directory(assetsDir)) throw StartupError("the assets folder " + assetsDir + " does not exist");
     AssetLoader::SetRoot(assetsDir);
-    engine::Atlases::LoadAll(AssetLoader::Path("art"));
+    // The atlas pictures decode on threads while the rest loads.
+    engine::Atlases::BeginLoadAll(AssetLoader::Path("art"));
     engine::SoundManager::LoadDatabases(AssetLoader::Path("sounds/databases.json"));
     AssetLoader::LoadDataDir(AssetLoader::Path("data"));
     LoadPrefabs(AssetLoader::Path("prefabs"));
+    engine::Atlases::FinishLoading();
   } catch (const StartupError&) {
     throw;
   } catch (const std::exception& e) {
@@ -317,6 +319,9 @@ int Program::Run(const CommandLine& given) {
   const std::string ads = !cl.ads.empty() ? cl.ads : cl.headless ? "none" : "house";
   SDKManager::UseAds(*AdChoice::Parse(ads, adsError));
   const std::string assets = cl.assetsDir.empty() ? DefaultAssetsDir() : cl.assetsDir;
+  // Decoding the atlases is most of a start: it begins before anything else, the window's
+  // opening included (the loading below picks the pictures up).
+  engine::Atlases::Prefetch(assets + "/art", cl.headless ? SDL_PIXELFORMAT_ARGB8888 : SDL_PIXELFORMAT_ABGR8888);
 
   std::string dataDir;
   try {
@@ -355,9 +360,9 @@ int Program::Run(const CommandLine& given) {
     // A replay draws at the recorded size, scaled into whatever window it got.
     if (replay && (engine::Graphics::Width() != cl.width || engine::Graphics::Height() != cl.height))
       engine::Graphics::ForceSize(cl.width, cl.height);
-    // The sound manager says once why there is no sound; the game then runs silent.
-    if (!engine::SoundManager::InitDevice()) engine::SoundManager::UseSilentBackend();
     engine::Gamepads::Init();
+    // The audio device opens while the assets load (it is waited for before the first scene).
+    engine::SoundManager::BeginInitDevice();
     if (!replay) AddFullscreenKey();
   }
 
@@ -399,6 +404,8 @@ int Program::Run(const CommandLine& given) {
       HeadlessRunner::SetUiDriver(UiDriver::Make());
       HeadlessRunner::SetChecker([] { return LabelCheck::Run(); });
     }
+    // The sound manager says once why there is no sound; the game then runs silent.
+    if (!cl.headless && !engine::SoundManager::FinishInitDevice()) engine::SoundManager::UseSilentBackend();
     engine::SceneManager::LoadSceneNow(0);
     if (!cl.mode.empty()) StartRunDirectly(cl.mode);
     if (cl.headless) {

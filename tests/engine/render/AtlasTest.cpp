@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <vector>
 
 #include "RenderTestUtil.h"
 #include "engine/render/Atlas.h"
+#include "engine/render/PixelFile.h"
 
 using namespace engine;
 
@@ -151,6 +153,70 @@ TEST_F(AtlasTest, WithoutADrawingSurfaceAtlasesAreStillChecked) {
   EXPECT_EQ(AssetDatabase::Find<Sprite>("f")->texture, nullptr);
   Write("a.json", R"({ "image": "a.png", "frames": { "g": {"x": 0, "y": 0, "w": 40, "h": 4} } })");
   EXPECT_THROW(Atlases::LoadAll(dir), DataError);
+}
+
+// A pixel file of 8 x 2 pixels: the top row red, green, blue, white twice over, the bottom row
+// half-transparent grey.
+std::string ColourPixels() {
+  std::vector<std::uint8_t> bgra;
+  const std::uint8_t top[4][4] = {{0, 0, 255, 255}, {0, 255, 0, 255}, {255, 0, 0, 255}, {255, 255, 255, 255}};
+  for (int x = 0; x < 8; ++x) bgra.insert(bgra.end(), top[x % 4], top[x % 4] + 4);
+  for (int x = 0; x < 8; ++x) bgra.insert(bgra.end(), {128, 128, 128, 128});
+  return pixelfile::Encode(bgra.data(), 8, 2);
+}
+
+// Each colour of the top row drawn 1:1 on a black screen.
+std::vector<rendertest::Rgb> DrawnColours(Sprite* s) {
+  SDL_Renderer* r = Graphics::Renderer();
+  SDL_SetRenderDrawColor(r, 0, 0, 0, 255);
+  SDL_RenderClear(r);
+  const SDL_Rect src{0, 0, 4, 1}, dst{0, 0, 4, 1};
+  SDL_RenderCopy(r, s->texture.get(), &src, &dst);
+  std::vector<rendertest::Rgb> got;
+  for (int x = 0; x < 4; ++x) got.push_back(rendertest::ScreenPixel(x, 0));
+  return got;
+}
+
+// The pictures decode ahead, for the renderer to come, while the rest of the program loads; the
+// sprites draw the same colours whichever format they were decoded for.
+TEST_F(AtlasTest, PicturesDecodedAheadForEitherRendererDrawTheSameColours) {
+  rendertest::WriteFile(dir + "/c.pix", ColourPixels());
+  Write("c.json", R"({ "image": "c.pix", "frames": { "row": {"x": 0, "y": 0, "w": 8, "h": 2} } })");
+  const std::vector<rendertest::Rgb> want = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+  for (Uint32 format : {SDL_PIXELFORMAT_ARGB8888, SDL_PIXELFORMAT_ABGR8888}) {
+    SCOPED_TRACE(SDL_GetPixelFormatName(format));
+    AssetDatabase::Clear();
+    Atlases::Prefetch(dir, format);
+    EXPECT_EQ(Atlases::BeginLoadAll(dir), 1);
+    Sprite* row = AssetDatabase::Find<Sprite>("row");
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->texture, nullptr) << "no texture before the loading finishes";
+    Atlases::FinishLoading();
+    ASSERT_NE(row->texture, nullptr);
+    EXPECT_EQ(DrawnColours(row), want);
+  }
+}
+
+// A picture whose header reads well but whose pixels are damaged is found when the loading
+// finishes, with the message a damaged picture always gives.
+TEST_F(AtlasTest, APictureFoundDamagedAtTheEndStopsTheLoadingWithItsMessage) {
+  std::string pix = ColourPixels();
+  for (size_t i = 20; i < pix.size(); ++i) pix[i] = char(pix[i] ^ 0x33);
+  rendertest::WriteFile(dir + "/c.pix", pix);
+  Write("c.json", R"({ "image": "c.pix", "frames": { "row": {"x": 0, "y": 0, "w": 8, "h": 2} } })");
+  EXPECT_EQ(Atlases::BeginLoadAll(dir), 1);
+  try {
+    Atlases::FinishLoading();
+    ADD_FAILURE() << "loaded";
+  } catch (const DataError& e) {
+    EXPECT_EQ(e.kind(), DataError::Kind::Invalid);
+    EXPECT_EQ(std::string(e.what()).rfind("c.json: image: cannot read \"c.pix\": damaged", 0), 0u) << e.what();
+  }
+  // Frames past the picture's edge are refused from its header alone, before any decoding ends.
+  Write("c.json", R"({ "image": "c.pix", "frames": { "wide": {"x": 0, "y": 0, "w": 9, "h": 2} } })");
+  AssetDatabase::Clear();
+  EXPECT_THROW(Atlases::BeginLoadAll(dir), DataError);
+  Atlases::FinishLoading();  // nothing left waiting
 }
 
 // The game's own atlases, when present, load cleanly.
