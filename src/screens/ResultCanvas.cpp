@@ -121,6 +121,7 @@ void ResultCanvas::Show() {
   // The toast of a task counted by the run's end would cover the score; the task panel follows.
   if (MessageCanvas* m = MessageCanvas::Instance) m->HideTaskProgress();
   paid_ = false;
+  effectStarted_ = false;
   // The score and the score's diamonds count up while the screen comes in.
   CountUp(scoreLabel, "", GameData::Score);
   CountUp(diamondLabel, "+", GameData::Score / 100);
@@ -149,6 +150,7 @@ void ResultCanvas::CountUp(engine::Text* label, const std::string& prefix, int t
 }
 
 void ResultCanvas::ShowEffect() {
+  effectStarted_ = true;
   int bestScore = 0;
   float longTime = 0;
   SaveManager::Load(SaveKey::BestScore(), bestScore);
@@ -242,7 +244,16 @@ void ResultCanvas::ShowEffectAfter() {
 // Leaving
 
 void ResultCanvas::PayPending() {
-  if (!paid_) Tweens::Complete(REWARD_TAG);
+  if (paid_) return;
+  if (effectStarted_) {
+    Tweens::Complete(REWARD_TAG);
+    return;
+  }
+  // Left while the screen was still coming in: its reward had not even been started, nor the
+  // tasks the run finished settled. Both are done on the way out.
+  paid_ = true;
+  StoreData::ChangeDiamond(Reward(GameData::Score, GameData::DiamondAdd, StoreData::DiamondMax));
+  DailyData::CheckTask();
 }
 
 void ResultCanvas::Hide() {

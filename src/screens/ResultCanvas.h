@@ -70,5 +70,6 @@ class ResultCanvas : public engine::Component {
   void CountUp(engine::Text* label, const std::string& prefix, int to);
   void ShowMark(engine::Node* mark, float delay);
 
-  bool paid_ = true;
+  bool paid_ = true;            // this showing's reward is paid (true while no showing is under way)
+  bool effectStarted_ = false;  // this showing has come fully in (ShowEffect ran)
 };

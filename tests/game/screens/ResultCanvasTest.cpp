@@ -269,4 +269,26 @@ TEST_F(ResultCanvasTest, ShareShowsTheRunsPictureOnThePanelAndHandsThePanelToThe
     ::unsetenv("XDG_CACHE_HOME");
 }
 
+// Leaving while the screen is still coming in (before its reward was even started): the run's
+// diamonds and its finished tasks are paid on the way out all the same.
+TEST_F(ResultCanvasTest, LeavingBeforeTheScreenIsFullyInStillPaysTheRunAndItsTasks) {
+  StartInRun();
+  TaskEntity* task = DailyData::taskList.front().get();
+  task->AddCount(task->data->goal);
+  GameData::Score = 1234;
+  GameData::CacheScore = 0;
+  PlayControl::Instance->GameOver();
+  for (int frames = 0; !(View() && View()->IsShown()) && frames < 600; ++frames) {
+    TipPop* pop = TipPop::Instance;
+    if (pop && pop->tipPop->IsShown() && !pop->tipPop->IsAnimating()) UiDriver::Click(pop->backButton, "back");
+    Step(1);
+  }
+  ASSERT_TRUE(View()->IsAnimating()) << "caught while coming in";
+  ASSERT_EQ(UiDriver::Click("HUD/Result/Buttons/Again"), "");
+  EXPECT_EQ(StoreData::Diamond, 10 + 12);
+  Seconds(2);
+  EXPECT_EQ(StoreData::Diamond, 10 + 12 + 30) << "and the task finished in the run";
+  EXPECT_EQ(task->state, TaskState::Finish);
+}
+
 }  // namespace
