@@ -180,7 +180,8 @@ void ResultCanvas::ShowEffect() {
 
   // The record marks, one after the other.
   float d = 0, last = 0;
-  if (bestScore == GameData::Score) {
+  // A tie with the best counts as its record; a score of nothing is never one.
+  if (GameData::Score > 0 && bestScore == GameData::Score) {
     ShowMark(scoreRed, 0);
     d = MARK_GAP;
   }

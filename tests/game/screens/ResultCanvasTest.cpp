@@ -138,6 +138,7 @@ TEST_F(ResultCanvasTest, RecordMarksComeOneAfterAnotherInTheirOrder) {
       {"a tie with the best still marks it", 900, 900, 11, false, 0, -1, -1},
       {"place 11: no rank mark", 500, 900, 11, false, -1, -1, -1},
       {"place 10 is in the top ten", 500, 900, 10, false, -1, 0, -1},
+      {"a first run's 0 points are no record", 0, 0, 0, false, -1, -1, -1},
   };
   StartInRun();
   ResultCanvas* r = ResultCanvas::Instance;
