@@ -175,7 +175,10 @@ void InputField::Update() {
   if (Input::GetKeyDown(SDLK_HOME)) caret_ = 0;
   if (Input::GetKeyDown(SDLK_END)) caret_ = int(chars_.size());
   Refresh();
-  if (Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER)) EndEdit();
+  if (Input::GetKeyDown(SDLK_RETURN) || Input::GetKeyDown(SDLK_KP_ENTER)) {
+    EndEdit();
+    submit_.Invoke(text);
+  }
 }
 
 void InputField::Refresh() {

@@ -50,6 +50,11 @@ class InputField : public Selectable, public UiDrawable {
   int AddValueChanged(std::function<void(const std::string&)> fn) { return changed_.Add(std::move(fn)); }
   void RemoveValueChanged(int id) { changed_.Remove(id); }
   int AddEndEdit(std::function<void(const std::string&)> fn) { return endEdit_.Add(std::move(fn)); }
+  // Return (or keypad Enter) while editing: the edit ends, then these hear the text, as a form's
+  // default button would.
+  [[nodiscard]] Subscription OnSubmit(std::function<void(const std::string&)> fn) {
+    return submit_.Subscribe(std::move(fn));
+  }
   void RemoveEndEdit(int id) { endEdit_.Remove(id); }
 
   int PointerEvents() const override { return Selectable::PointerEvents(); }
@@ -70,7 +75,7 @@ class InputField : public Selectable, public UiDrawable {
   int caret_ = 0;
   bool focused_ = false;
   float blink_ = 0;
-  CallbackList<const std::string&> changed_, endEdit_;
+  CallbackList<const std::string&> changed_, endEdit_, submit_;
 };
 
 }  // namespace engine

@@ -79,7 +79,11 @@ std::string LogoCanvas::MakeName(const std::string& name, std::int64_t seconds, 
 void LogoCanvas::Awake() {
   if (auto* view = GetComponent<engine::View>())
     Own(view->Subscribe(engine::View::Event::ShowStarted, [this] { OnShow(); }));
-  if (input) Own(input->OnValueChanged([this](const std::string& s) { ChangeName(s); }));
+  if (input) {
+    Own(input->OnValueChanged([this](const std::string& s) { ChangeName(s); }));
+    // Return in the field confirms the name as the button does (nothing while it is empty).
+    Own(input->OnSubmit([this](const std::string&) { SureName(); }));
+  }
   if (sureButton) Own(sureButton->OnClick([this] { SureName(); }));
   ScriptHelper::SetActive(mask, false);
   BuildLanguageButtons();

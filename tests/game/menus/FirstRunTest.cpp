@@ -1,6 +1,7 @@
 #include <cstdint>
 
 #include "MenusFixture.h"
+#include "engine/input/Input.h"
 #include "engine/platform/Clock.h"
 #include "engine/ui/InputField.h"
 #include "src/core/GameControl.h"
@@ -108,6 +109,30 @@ TEST_F(FirstRunTest, APasteOfThousandsOfCharactersIsCutAndTheConfirmButtonFollow
   EXPECT_FALSE(Shown(NAME_PAGE));
   EXPECT_FALSE(ok->IsInteractable());
   EXPECT_TRUE(SettingData::Setting_Name.empty()) << "nothing is stored before the name is confirmed";
+}
+
+TEST_F(FirstRunTest, ReturnInTheNameFieldConfirmsTheNameOnceItHoldsOne) {
+  StartFirstRun();
+  ASSERT_EQ(UiDriver::Click(std::string(LANGUAGES) + "Language0"), "");
+  Step(1);
+  auto pressReturn = [&] {
+    engine::Input::InjectKey(SDLK_RETURN, true);
+    Step(1);
+    engine::Input::InjectKey(SDLK_RETURN, false);
+    Step(1);
+  };
+  ASSERT_TRUE(field->IsFocused());
+  pressReturn();
+  EXPECT_TRUE(engine::UiEvents::History().empty() || engine::UiEvents::History().back() != "InitOver")
+      << "an empty name is not confirmed";
+  EXPECT_TRUE(SettingData::Setting_Name.empty());
+  ASSERT_EQ(UiDriver::Click(FIELD), "");  // back into the field, as a player would
+  Step(1);
+  Type("Mei");
+  pressReturn();
+  ASSERT_FALSE(engine::UiEvents::History().empty());
+  EXPECT_EQ(engine::UiEvents::History().back(), "InitOver");
+  EXPECT_EQ(SettingData::Setting_Name.substr(0, 4), "Mei@");
 }
 
 }  // namespace
