@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -161,10 +162,15 @@ void FreeClips() {
   M().clips.clear();
 }
 
+// Counted on the audio thread after each mix.
+std::atomic<std::int64_t> gMixedFrames{0};
+void CountMixed(void*, Uint8*, int bytes) { gMixedFrames += bytes / int(sizeof(std::int16_t) * DEVICE_CHANNELS); }
+
 void CloseDevice() {
   Manager& m = M();
   if (!m.device) return;
   Mix_HookMusic(nullptr, nullptr);
+  Mix_SetPostMix(nullptr, nullptr);
   Mix_HaltChannel(-1);
   FreeClips();
   Mix_CloseAudio();
@@ -412,6 +418,8 @@ bool SoundManager::FinishInitDevice() {
   m.clips.clear();  // silent clips hold no samples
   m.channelOwner.assign(std::size_t(Mix_AllocateChannels(START_CHANNELS)), nullptr);
   Mix_HookMusic(MusicHook, &m.stream);
+  gMixedFrames = 0;
+  Mix_SetPostMix(CountMixed, nullptr);
   m.device = true;
   return true;
 }
@@ -424,6 +432,8 @@ void SoundManager::UseSilentBackend() {
 }
 
 bool SoundManager::HasDevice() { return M().device; }
+
+std::int64_t SoundManager::MixedFrames() { return M().device ? gMixedFrames.load() : 0; }
 
 void SoundManager::Shutdown() {
   AbandonOpening();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -63,6 +64,9 @@ class SoundManager {
   // No device: sounds keep their timing (playing for the clip's length) but make no noise.
   static void UseSilentBackend();
   static bool HasDevice();
+  // Frames of sound (at the device's 44.1 kHz) the device has mixed since it opened, 0 without
+  // one: where in the output a sound started now begins, within one buffer.
+  static std::int64_t MixedFrames();
   // Stops everything, frees clips and closes the device.
   static void Shutdown();
 

@@ -132,6 +132,8 @@ void GameDump::Fill(Json& j) {
   j["mode"] = ToString(GameData::Mode);
   j["state"] = StateName();
   j["paused"] = GameData::IsPause;
+  // With a sound device (never headless): how far its output has got, to find a sound in it.
+  if (engine::SoundManager::HasDevice()) j["audioFrames"] = engine::SoundManager::MixedFrames();
   j["begun"] = PlayControl::Instance ? PlayControl::Instance->isBegin : false;
   j["hp"] = GameData::Hp;
   j["lastTime"] = Rounded(GameData::LastTime);

@@ -6,6 +6,7 @@
 #include "engine/ui/Selectable.h"
 #include "engine/ui/Text.h"
 #include "engine/ui/UiNavigation.h"
+#include "src/app/MenuLife.h"
 #include "src/core/GameControl.h"
 #include "src/core/GameData.h"
 #include "src/core/Scenes.h"
@@ -25,4 +26,5 @@ void SceneMusic::OnDestroy() {
 
 void RegisterMenuTypes() {
   engine::ComponentRegistry::Register<SceneMusic>("SceneMusic");
+  RegisterMenuLifeTypes();
 }

@@ -13,6 +13,7 @@
 #include "src/core/ConstValue.h"
 #include "src/core/GameControl.h"
 #include "engine/ui/Image.h"
+#include "engine/ui/RectTransform.h"
 #include "src/util/GameTool.h"
 
 namespace {
@@ -170,6 +171,43 @@ TEST_F(MenuTest, TheStorePageButtonsOpenTheirLinksAndAnEmptyLinkHidesItsButton) 
   EXPECT_TRUE(Shown("Canvas/Menu/Rate"));
   EXPECT_FALSE(Shown("Canvas/Menu/More"));
   ServiceConfig::Set(shipped);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MenuTest, TheMenuLivesWhileItWaitsItsCharactersBreatheAndHopAndLeavesDriftPastTakingNoTouch) {
+  StartAtMenu(Save("PLAYCOUNT0,1\n"));
+  Seconds(1.2f);  // past the intro
+  engine::Node* leaves = Find("Canvas/Leaves");
+  ASSERT_NE(leaves, nullptr);
+  ASSERT_GT(leaves->ChildCount(), 0);
+  std::vector<engine::Vec2> before;
+  for (int i = 0; i < leaves->ChildCount(); ++i) {
+    auto* image = leaves->Child(i)->GetComponent<engine::Image>();
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->raycastTarget) << "a leaf never stands between a finger and a button";
+    before.push_back(engine::RectTransform::Of(leaves->Child(i))->GetAnchoredPosition());
+  }
+  engine::RectTransform* hero = engine::RectTransform::Of(Find("Canvas/Menu/Heroes/P1"));
+  const float restY = hero->GetAnchoredPosition().y;
+  float highest = restY, widest = 1, narrowest = 1;
+  for (int i = 0; i < 6 * 60; ++i) {
+    Step(1);
+    highest = std::max(highest, hero->GetAnchoredPosition().y);
+    widest = std::max(widest, hero->GetNode()->LocalScale().y);
+    narrowest = std::min(narrowest, hero->GetNode()->LocalScale().y);
+  }
+  for (int i = 0; i < leaves->ChildCount(); ++i) {
+    engine::Vec2 now = engine::RectTransform::Of(leaves->Child(i))->GetAnchoredPosition();
+    EXPECT_NE(now.y, before[size_t(i)].y) << "leaf " << i << " drifts";
+  }
+  EXPECT_GT(highest, restY + 20) << "a hop";
+  EXPECT_GT(widest, 1.02f) << "a breath";
+  EXPECT_LT(narrowest, 0.98f);
+  EXPECT_LT(widest, 1.15f) << "only a little";
+  EXPECT_EQ(UiDriver::Click(CLASSIC), "") << "the buttons under the leaves still answer";
 }
 
 }  // namespace
