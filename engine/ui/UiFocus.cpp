@@ -37,7 +37,7 @@ const char* const DIR_ACTIONS[DIRS] = {"ui_up", "ui_down", "ui_left", "ui_right"
 struct State {
   Weak<Node> focus;
   Weak<Node> ring;      // the frame, a child of the focused element
-  Weak<Node> padGlyph;  // the pad's accept button, on the frame's corner
+  Weak<Node> padGlyph;  // the pad's accept button, on the frame's top-right corner (labels sit below)
   Weak<Node> keyCap;    // the keyboard's, with its key name
   std::map<const void*, Weak<Node>> remembered;  // per pop-up, view or screen root
   const void* scope = nullptr;
@@ -220,17 +220,17 @@ Node* Ring() {
   if (!s.padSprite.empty()) {
     Node* g = MakePiece("Pad", ring, s.padSprite, false);
     auto* rt = RectTransform::Of(g);
-    rt->SetAnchors({1, 0}, {1, 0});
+    rt->SetAnchors({1, 1}, {1, 1});
     rt->SetSize({PROMPT_SIZE, PROMPT_SIZE});
-    rt->SetAnchoredPosition({-PROMPT_SIZE * 0.2f, PROMPT_SIZE * 0.2f});
+    rt->SetAnchoredPosition({-PROMPT_SIZE * 0.2f, -PROMPT_SIZE * 0.2f});
     s.padGlyph = Weak<Node>(g);
   }
   if (!s.keySprite.empty()) {
     Node* k = MakePiece("Key", ring, s.keySprite, true);
     auto* rt = RectTransform::Of(k);
-    rt->SetAnchors({1, 0}, {1, 0});
+    rt->SetAnchors({1, 1}, {1, 1});
     rt->SetSize({PROMPT_SIZE * 1.9f, PROMPT_SIZE * 0.9f});
-    rt->SetAnchoredPosition({-PROMPT_SIZE * 0.6f, PROMPT_SIZE * 0.2f});
+    rt->SetAnchoredPosition({-PROMPT_SIZE * 0.6f, -PROMPT_SIZE * 0.2f});
     Node* label = Node::Create("Label", k);
     label->SetLayer(k->Layer());
     auto* lrt = label->AddComponent<RectTransform>();
