@@ -249,7 +249,7 @@ TEST_F(E2eTest, BrokenDataStopsTheStartWithOneClearMessage) {
 
 TEST_F(E2eTest, TheRealWindowRunsAndClosesCleanly) {
 #ifndef POLESTRIKE_XVFB_RUN
-  GTEST_SKIP() << "xvfb-run is not installed";
+  GTEST_SKIP() << "Xvfb is not installed";
 #else
   // A Classic run in a window on a virtual display for a few seconds, then the desktop's close.
   const std::string inner = "\"$0\" --data-dir save --mode classic & p=$!; sleep 4; kill -TERM $p; wait $p";
@@ -265,7 +265,7 @@ TEST_F(E2eTest, TheRealWindowRunsAndClosesCleanly) {
 
 TEST_F(E2eTest, TheSoftwareRendererDrawsTheWindowAtEveryPhoneSize) {
 #ifndef POLESTRIKE_XVFB_RUN
-  GTEST_SKIP() << "xvfb-run is not installed";
+  GTEST_SKIP() << "Xvfb is not installed";
 #else
   // What a machine without a GPU driver gets. Big labels and full-screen pictures once made SDL's
   // software triangle fill read past their textures at the larger sizes.

@@ -105,7 +105,7 @@ TEST_F(E2eTest, ADamagedSaveIsKeptAsideOnceAndRepairedAtTheFirstStart) {
 
 TEST_F(E2eTest, AMachineWithoutSoundIsToldSoOnce) {
 #ifndef POLESTRIKE_XVFB_RUN
-  GTEST_SKIP() << "xvfb-run is not installed";
+  GTEST_SKIP() << "Xvfb is not installed";
 #else
   // A window on a virtual display with no usable audio, until the first start has written its
   // save and a moment more: no driver at all, and ALSA with no card to open (which has its own

@@ -7,7 +7,7 @@ using namespace e2e;
 
 TEST_F(E2eTest, AScriptedWindowSessionReplaysHeadlessWithTheSameResults) {
 #ifndef POLESTRIKE_XVFB_RUN
-  GTEST_SKIP() << "xvfb-run is not installed";
+  GTEST_SKIP() << "Xvfb is not installed";
 #else
   fs::create_directories(dir / "save");
   // The guide seen already: the session plays a level from its start.
@@ -49,7 +49,7 @@ TEST_F(E2eTest, AScriptedWindowSessionReplaysHeadlessWithTheSameResults) {
 // its frame on, and the headless replay draws the same field at each of them.
 TEST_F(E2eTest, AWindowResizedMidRunReplaysHeadlessWithTheSameResults) {
 #ifndef POLESTRIKE_XVFB_RUN
-  GTEST_SKIP() << "xvfb-run is not installed";
+  GTEST_SKIP() << "Xvfb is not installed";
 #else
   fs::create_directories(dir / "save");
   std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\nGUILD0,1\n";
