@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/App.h"
+#include "engine/core/Stage.h"
 #include "engine/input/Gamepads.h"
 
 namespace engine {
@@ -121,13 +122,13 @@ Vec2 FromWindowPoint(Uint32 windowId, int x, int y) {
   OutputSize(windowId, w, h, ww, wh);
   float sx = ww > 0 ? float(w) / float(ww) : 1.0f, sy = wh > 0 ? float(h) / float(wh) : 1.0f;
   float outH = wh > 0 ? float(h) : 0.0f;
-  return {float(x) * sx, outH - float(y) * sy};
+  return {float(x) * sx - Stage::For(w, h).x, outH - float(y) * sy};
 }
 
 Vec2 FromNormalized(Uint32 windowId, float x, float y) {
   int w, h, ww, wh;
   OutputSize(windowId, w, h, ww, wh);
-  return {x * float(w), (1.0f - y) * float(h)};
+  return {x * float(w) - Stage::For(w, h).x, (1.0f - y) * float(h)};
 }
 
 long long FingerKey(const SDL_TouchFingerEvent& e) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/Stage.h"
 #include "engine/render/LayerCache.h"
 #include "engine/render/PngFile.h"
 #include "engine/render/QuadCopy.h"
@@ -24,7 +25,11 @@ struct State {
   bool headless = false;
   bool software = false;  // SDL's software renderer, headless or in a window
   bool ownsVideo = false;
-  int width = 0, height = 0;  // output size, taken once a frame (LatchSize)
+  int width = 0, height = 0;  // stage size, taken once a frame (LatchSize)
+  int outW = 0, outH = 0;     // output size
+  SDL_Rect stage{};           // in output pixels
+  std::function<void(Rect, int, int)> barPainter;
+  std::function<void()> barsBeforeCapture;
   // A clear not drawn yet: the first thing drawn may cover the whole screen and make it moot.
   bool clearPending = false;
   SDL_Color clearColor{};
@@ -268,10 +273,58 @@ void ApplyClip() {
   else SDL_RenderSetClipRect(s.renderer, &s.clips.back());
 }
 
+// The stage within an output of that size, and the viewport that sends drawing into it.
+void SetOutput(State& s, int w, int h) {
+  s.outW = w;
+  s.outH = h;
+  const Rect r = Stage::For(w, h);
+  s.stage = {int(r.x), int(r.y), int(r.w), int(r.h)};
+  s.width = s.stage.w;
+  s.height = s.stage.h;
+}
+
+void ApplyViewport(State& s) {
+  if (!s.renderer || s.offscreenActive) return;
+  const bool whole = s.stage.x == 0 && s.stage.y == 0 && s.stage.w == s.outW && s.stage.h == s.outH;
+  if (whole && s.forcedW <= 0) {
+    SDL_RenderSetViewport(s.renderer, nullptr);
+    return;
+  }
+  // A replay scaled into a window draws in its recorded size, which SDL's logical size keeps
+  // centred; the stage lies inside that.
+  SDL_Rect base{0, 0, s.outW, s.outH};
+  if (!s.headless && s.forcedW > 0) {
+    SDL_RenderSetLogicalSize(s.renderer, s.forcedW, s.forcedH);
+    SDL_RenderGetViewport(s.renderer, &base);
+  }
+  SDL_Rect v{base.x + s.stage.x, base.y + s.stage.y, s.stage.w, s.stage.h};
+  SDL_RenderSetViewport(s.renderer, &v);
+}
+
+// The side bars, drawn in output pixels with the viewport and clips off for the moment.
+void PaintBars(State& s) {
+  if (!s.renderer || s.offscreenActive || s.forcedW > 0) return;
+  if (s.stage.w == s.outW && s.stage.h == s.outH) return;
+  SDL_RenderSetViewport(s.renderer, nullptr);
+  SDL_RenderSetClipRect(s.renderer, nullptr);
+  const Rect stage{float(s.stage.x), float(s.stage.y), float(s.stage.w), float(s.stage.h)};
+  if (s.barPainter) {
+    s.barPainter(stage, s.outW, s.outH);
+  } else {
+    SDL_SetRenderDrawColor(s.renderer, 0, 0, 0, 255);
+    const SDL_Rect left{0, 0, s.stage.x, s.outH}, right{s.stage.x + s.stage.w, 0, s.outW - s.stage.x - s.stage.w, s.outH};
+    SDL_RenderFillRect(s.renderer, &left);
+    SDL_RenderFillRect(s.renderer, &right);
+  }
+  ApplyViewport(s);
+  ApplyClip();
+}
+
 void RefreshSize() {
   State& s = S();
-  s.width = s.height = 0;
-  if (s.renderer) SDL_GetRendererOutputSize(s.renderer, &s.width, &s.height);
+  int w = 0, h = 0;
+  if (s.renderer) SDL_GetRendererOutputSize(s.renderer, &w, &h);
+  SetOutput(s, w, h);
 }
 
 void AfterRendererCreated() {
@@ -438,6 +491,16 @@ SDL_Surface* Graphics::Surface() { return S().surface; }
 
 int Graphics::Width() { return S().width; }
 int Graphics::Height() { return S().height; }
+int Graphics::OutputWidth() { return S().outW; }
+int Graphics::OutputHeight() { return S().outH; }
+Rect Graphics::StageRect() {
+  const SDL_Rect& r = S().stage;
+  return {float(r.x), float(r.y), float(r.w), float(r.h)};
+}
+void Graphics::SetBarPainter(std::function<void(Rect, int, int)> paint, std::function<void()> beforeCapture) {
+  S().barPainter = std::move(paint);
+  S().barsBeforeCapture = std::move(beforeCapture);
+}
 bool Graphics::IsSoftware() { return S().software; }
 
 void Graphics::LatchSize() {
@@ -447,11 +510,14 @@ void Graphics::LatchSize() {
     return;
   }
   if (s.forcedW > 0) {
-    s.width = s.forcedW;
-    s.height = s.forcedH;
+    SetOutput(s, s.forcedW, s.forcedH);
+    ApplyViewport(s);
     return;
   }
-  SDL_GetRendererOutputSize(s.renderer, &s.width, &s.height);
+  int w = 0, h = 0;
+  SDL_GetRendererOutputSize(s.renderer, &w, &h);
+  SetOutput(s, w, h);
+  ApplyViewport(s);
   if (s.window && !IsFullscreen()) {
     WindowPlacement& w = s.windowed;
     SDL_GetWindowSize(s.window, &w.width, &w.height);
@@ -465,17 +531,9 @@ void Graphics::ForceSize(int width, int height) {
   if (!s.renderer) return;
   s.forcedW = std::max(0, width);
   s.forcedH = std::max(0, height);
-  if (s.headless) {
-    // The surface is as large as the replay needs; the recorded size is its top-left corner.
-    if (s.forcedW > 0) {
-      SDL_Rect v{0, 0, s.forcedW, s.forcedH};
-      SDL_RenderSetViewport(s.renderer, &v);
-    } else {
-      SDL_RenderSetViewport(s.renderer, nullptr);
-    }
-  } else {
-    SDL_RenderSetLogicalSize(s.renderer, s.forcedW, s.forcedH);
-  }
+  // Headless, the surface is as large as the replay needs and the recorded size is its top-left
+  // corner; in a window SDL's logical size scales it into the window (LatchSize sets both).
+  if (!s.headless) SDL_RenderSetLogicalSize(s.renderer, s.forcedW, s.forcedH);
   LatchSize();
 }
 
@@ -645,6 +703,7 @@ void Graphics::EndOffscreen() {
   if (!s.renderer || !s.offscreenActive) return;
   SDL_SetRenderTarget(s.renderer, nullptr);
   s.offscreenActive = false;
+  ApplyViewport(s);
   ApplyClip();
 }
 
@@ -657,10 +716,12 @@ bool Graphics::ShiftChannels(int redDx, int blueDx) {
   if (SDL_MUSTLOCK(surf) && SDL_LockSurface(surf) != 0) return false;
   const SDL_PixelFormat* f = surf->format;
   const Uint32 rMask = f->Rmask, bMask = f->Bmask, keep = ~(rMask | bMask);
-  const int w = surf->w;
+  // The stage's columns only: the bars are painted afterwards and must not bleed into it.
+  const int x0 = std::clamp(s.stage.x, 0, surf->w), w = std::clamp(s.stage.w, 0, surf->w - x0);
+  const int rows = std::min(surf->h, s.stage.h);
   s.rowScratch.resize(size_t(w));
-  for (int y = 0; y < surf->h; ++y) {
-    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + size_t(y) * size_t(surf->pitch));
+  for (int y = 0; y < rows; ++y) {
+    auto* row = reinterpret_cast<Uint32*>(static_cast<Uint8*>(surf->pixels) + size_t(y) * size_t(surf->pitch)) + x0;
     std::copy(row, row + w, s.rowScratch.begin());
     for (int x = 0; x < w; ++x) {
       const int rx = std::clamp(x - redDx, 0, w - 1), bx = std::clamp(x - blueDx, 0, w - 1);
@@ -703,9 +764,30 @@ void Graphics::Present() {
     ApplyClip();
   }
   FlushClear(s);
+  PaintBars(s);
   s.layers.NextFrame();
   if (s.window) SDL_RenderPresent(s.renderer);
   else SDL_RenderFlush(s.renderer);
+}
+
+SDL_Surface* Graphics::CaptureOutput(bool drawFirst) {
+  State& s = S();
+  if (!s.renderer) return nullptr;
+  if (drawFirst && s.beforeCapture) s.beforeCapture();
+  FlushClear(s);
+  const bool whole = s.stage.w == s.outW && s.stage.h == s.outH;
+  if (whole || s.forcedW > 0 || s.offscreenActive) return Capture(false);
+  if (s.barsBeforeCapture) s.barsBeforeCapture();
+  PaintBars(s);
+  SDL_RenderSetViewport(s.renderer, nullptr);
+  SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, s.outW, s.outH, 24, SDL_PIXELFORMAT_RGB24);
+  if (out && SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB24, out->pixels, out->pitch) != 0) {
+    Log::Error("cannot read the screen: %s", SDL_GetError());
+    SDL_FreeSurface(out);
+    out = nullptr;
+  }
+  ApplyViewport(s);
+  return out;
 }
 
 void Graphics::SetBeforeCapture(std::function<void()> fn) { S().beforeCapture = std::move(fn); }

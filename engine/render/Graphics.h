@@ -57,8 +57,20 @@ class Graphics {
   static SDL_Renderer* Renderer();
   static SDL_Window* Window();
   static SDL_Surface* Surface();  // the headless target (null with a window)
-  static int Width();   // output size in pixels
+  // The stage's size in pixels: where the game draws (engine/core/Stage), the whole output unless
+  // the output is wider than the game's shape. Every drawing call below speaks stage pixels.
+  static int Width();
   static int Height();
+  // The whole output (the window's drawing pixels, or the headless surface) and the stage in it.
+  static int OutputWidth();
+  static int OutputHeight();
+  static Rect StageRect();  // output pixels, x, y the top-left corner
+  // Draws what lies outside the stage, in output pixels, once a frame before it is shown (and
+  // before a capture of the whole output). Without a painter the bars are black. `beforeCapture`
+  // runs before a capture of the whole output, with drawing still on the stage (a painter that
+  // shows the stage's own picture takes it there).
+  static void SetBarPainter(std::function<void(Rect stage, int outputWidth, int outputHeight)> paint,
+                            std::function<void()> beforeCapture = nullptr);
 
   static TexturePtr CreateTexture(SDL_Surface* surface);  // does not take the surface
   static TexturePtr LoadTexture(const std::string& path);
@@ -95,6 +107,8 @@ class Graphics {
   // The current frame as a new RGB24 surface (caller frees), and PNG encoding. `drawFirst` false
   // reads the frame as it stands, without the before-capture step (a caller that drew it).
   static SDL_Surface* Capture(bool drawFirst = true);
+  // The whole output with its side bars painted, as a player sees the window (screenshots).
+  static SDL_Surface* CaptureOutput(bool drawFirst = true);
   // Run by Capture before it reads the screen. A program that draws on demand draws there, so that
   // every capture shows the current state.
   static void SetBeforeCapture(std::function<void()> fn);

@@ -21,6 +21,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Registry.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Stage.h"
 #include "engine/input/Gamepads.h"
 #include "engine/input/Input.h"
 #include "engine/core/Time.h"
@@ -32,6 +33,7 @@
 #include "engine/render/Atlas.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/RenderSystem.h"
+#include "engine/render/StageBars.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Font.h"
 #include "engine/ui/UiFocus.h"
@@ -330,6 +332,9 @@ int Program::Run(const CommandLine& given) {
     return Fail(e.what());
   }
   if (cl.clock) engine::Clock::SetForTests(*cl.clock);
+  // A portrait game: on a wider screen it plays in the middle, its scene blurred beside it.
+  engine::Stage::SetMaxAspect(9.0f / 16.0f);
+  engine::StageBars::Install();
   if (cl.headless) {
     // A replay's surface holds the largest size it had; the recorded size is drawn in its corner.
     const int w = replay ? replay->MaxWidth() : cl.width, h = replay ? replay->MaxHeight() : cl.height;
@@ -358,7 +363,7 @@ int Program::Run(const CommandLine& given) {
     if (!engine::Graphics::InitWindow(placement, "polestrike")) return Fail("no window could be opened");
     engine::Graphics::SetWindowIcon((fs::path(assets) / "icons/polestrike-64.png").string());
     // A replay draws at the recorded size, scaled into whatever window it got.
-    if (replay && (engine::Graphics::Width() != cl.width || engine::Graphics::Height() != cl.height))
+    if (replay && (engine::Graphics::OutputWidth() != cl.width || engine::Graphics::OutputHeight() != cl.height))
       engine::Graphics::ForceSize(cl.width, cl.height);
     engine::Gamepads::Init();
     // The audio device opens while the assets load (it is waited for before the first scene).
@@ -372,8 +377,8 @@ int Program::Run(const CommandLine& given) {
     ReplayHeader h;
     h.version = APP_VERSION;
     h.seed = *cl.seed;
-    h.width = engine::Graphics::Width();
-    h.height = engine::Graphics::Height();
+    h.width = engine::Graphics::OutputWidth();
+    h.height = engine::Graphics::OutputHeight();
     h.ads = ads;
     h.mode = cl.mode;
     h.clockLocal = engine::Clock::LocalNow().SecondsSince1970();

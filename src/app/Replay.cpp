@@ -44,7 +44,7 @@ bool ReplayRecorder::Open(const std::string& path, const ReplayHeader& header, s
   });
   // Right after the size is taken for the frame: a change is written before the frame's inputs.
   hook_ = engine::App::AddHook(engine::FramePhase::Input, -5, [this] {
-    const int w = engine::Graphics::Width(), h = engine::Graphics::Height();
+    const int w = engine::Graphics::OutputWidth(), h = engine::Graphics::OutputHeight();
     if (w == width_ && h == height_) return;
     width_ = w;
     height_ = h;

@@ -93,7 +93,7 @@ bool HeadlessRunner::Failed(const ScriptCommand& c, const std::string& why) {
 }
 
 bool HeadlessRunner::SaveScreenshot(const std::string& file) {
-  SDL_Surface* shot = engine::Graphics::Capture();
+  SDL_Surface* shot = engine::Graphics::CaptureOutput();
   bool ok = shot && engine::Graphics::SavePNG(shot, file);
   if (shot) SDL_FreeSurface(shot);
   if (!ok) std::fprintf(stderr, "polestrike: cannot write the screenshot %s\n", file.c_str());
@@ -289,9 +289,12 @@ void PushMouse(Uint32 type, engine::Vec2 output) {
   if (!win) return;
   int ww = 0, wh = 0;
   SDL_GetWindowSize(win, &ww, &wh);
-  const float sx = engine::Graphics::Width() > 0 ? float(ww) / float(engine::Graphics::Width()) : 1;
-  const float sy = engine::Graphics::Height() > 0 ? float(wh) / float(engine::Graphics::Height()) : 1;
-  const int x = int(std::lround(output.x * sx)), y = int(std::lround((float(engine::Graphics::Height()) - output.y) * sy));
+  // Script positions are on the stage; the window has its side bars around it.
+  const int outW = engine::Graphics::OutputWidth(), outH = engine::Graphics::OutputHeight();
+  const float sx = outW > 0 ? float(ww) / float(outW) : 1;
+  const float sy = outH > 0 ? float(wh) / float(outH) : 1;
+  const engine::Rect stage = engine::Graphics::StageRect();
+  const int x = int(std::lround((stage.x + output.x) * sx)), y = int(std::lround((float(outH) - output.y) * sy));
   SDL_Event e{};
   e.type = type;
   if (type == SDL_MOUSEMOTION) {

@@ -282,6 +282,22 @@ TEST_F(E2eTest, TheSoftwareRendererDrawsTheWindowAtEveryPhoneSize) {
 #endif
 }
 
+TEST_F(E2eTest, ALandscapeScreenPlaysInTheCentredPortraitStage) {
+  // 1280x720: the stage is 405x720 in the middle. Script positions are on the stage, so the
+  // Classic button is where it is on a phone of that height; the picture is the whole output.
+  const fs::path script = dir / "landscape.txt";
+  std::ofstream(script) << "wait 3\ntap 200 250\nwait 1\ndump\nscreenshot wide.png\n";
+  fs::create_directories(dir / "save");
+  std::ofstream(dir / "save" / "save.sav") << "SET_N,Ann@4821\nSET_L,0\nGUILD0,1\n";
+  Result menu = Game({"--headless", "--size", "1280x720", "--seed", "3", "--data-dir", (dir / "save").string(),
+                      "--script", script.string()},
+                     "landscape");
+  ASSERT_EQ(menu.exitCode, 0) << menu.err;
+  ASSERT_FALSE(menu.lines.empty()) << menu.out;
+  EXPECT_EQ(menu.lines[0]["scene"], "Game") << "the tap on the stage's Classic button started a run";
+  EXPECT_EQ(PngSize(dir / "wide.png"), std::make_pair(1280, 720));
+}
+
 }  // namespace
 
 TEST_F(E2eTest, VersionPrintsTheBuildsOneVersionString) {
