@@ -115,7 +115,8 @@ std::unique_ptr<Node> CopyTree(const Node* src, std::unordered_map<const Node*, 
   copy->SetLocalScale(src->LocalScale());
   nodes[src] = copy.get();
   for (auto& c : src->Components()) {
-    std::unique_ptr<Component> nc = ComponentRegistry::Create(typeid(*c));
+    const Component& original = *c;
+    std::unique_ptr<Component> nc = ComponentRegistry::Create(typeid(original));
     if (!nc) throw std::logic_error(std::string("cannot copy a component of an unregistered type on node ") + src->Name());
     nc->SetEnabled(c->Enabled());
     Component* raw = copy->AddComponent(std::move(nc));
