@@ -79,9 +79,22 @@ bool Selectable::IsInteractable() const {
   return interactable && IsActiveAndEnabled() && UiGroupsInteractable(GetNode());
 }
 
-void Selectable::OnEnable() { ApplyTint(true); }
+namespace {
+std::vector<Selectable*>& EnabledList() {
+  static std::vector<Selectable*> list;
+  return list;
+}
+}  // namespace
+
+const std::vector<Selectable*>& Selectable::AllEnabled() { return EnabledList(); }
+
+void Selectable::OnEnable() {
+  EnabledList().push_back(this);
+  ApplyTint(true);
+}
 
 void Selectable::OnDisable() {
+  std::erase(EnabledList(), this);
   if (pressed_) {
     pressed_ = false;
     Released();

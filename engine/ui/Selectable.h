@@ -1,4 +1,5 @@
 #pragma once
+#include <vector>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -31,6 +32,9 @@ class Selectable : public Component, public PointerHandler {
 
   bool IsInteractable() const;
   void SetInteractable(bool on) { interactable = on; }
+  // Every selectable enabled in an active hierarchy, in no particular order: what the focus
+  // looks through instead of walking every element of every canvas each frame.
+  static const std::vector<Selectable*>& AllEnabled();
   bool IsPressed() const { return pressed_; }
 
   int PointerEvents() const override { return DOWN | UP | CLICK | SELECT; }

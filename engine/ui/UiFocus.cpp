@@ -86,16 +86,58 @@ bool Reachable(Node* n) {
   return false;
 }
 
-void Collect(Node* n, std::vector<Node*>& out) {
-  if (!n->ActiveSelf()) return;
-  if (Reachable(n)) out.push_back(n);
-  for (int i = 0; i < n->ChildCount(); ++i) Collect(n->Child(i), out);
+// Whether `a` comes before `b` in a depth-first walk of their tree (an ancestor before its
+// descendants).
+int Depth(const Node* n) {
+  int d = 0;
+  for (; n->Parent(); n = n->Parent()) ++d;
+  return d;
+}
+bool WalkedBefore(const Node* a, const Node* b) {
+  const int da = Depth(a), db = Depth(b);
+  const Node *x = a, *y = b;
+  for (int d = da; d > db; --d) x = x->Parent();
+  for (int d = db; d > da; --d) y = y->Parent();
+  if (x == y) return da < db;  // one holds the other: the holder comes first
+  while (x->Parent() != y->Parent()) {
+    x = x->Parent();
+    y = y->Parent();
+  }
+  return x->SiblingIndex() < y->SiblingIndex();
 }
 
-std::vector<Node*> Candidates() {
-  std::vector<Node*> out;
-  for (Canvas* c : Canvas::RootsTopmostFirst())
-    if (c->IsActiveAndEnabled()) Collect(c->GetNode(), out);
+// The reachable elements in the order a walk of the root canvases (topmost first, each depth
+// first) meets them, which settles ties between equally good neighbours. They come from the
+// enabled selectables rather than from walking every element: that walk cost more than all the
+// rest of a frame together, every frame a menu key had been pressed with nothing to focus.
+// The list is kept from call to call, so a frame allocates nothing for it.
+const std::vector<Node*>& Candidates() {
+  struct Entry {
+    size_t root;  // its root canvas, by drawing order
+    Node* node;
+  };
+  static std::vector<Entry> found;
+  static std::vector<Node*> out;
+  found.clear();
+  out.clear();
+  const std::vector<Canvas*>& roots = Canvas::RootsTopmostFirst();
+  for (Selectable* s : Selectable::AllEnabled()) {
+    Node* n = s->GetNode();
+    if (std::any_of(found.begin(), found.end(), [n](const Entry& e) { return e.node == n; }) || !Reachable(n)) continue;
+    // Its root canvas is the topmost canvas above it (nested canvases draw with their root's).
+    size_t root = roots.size();
+    for (Node* p = n; p; p = p->Parent())
+      if (auto* c = p->GetComponent<Canvas>()) {
+        auto it = std::find(roots.begin(), roots.end(), c);
+        if (it != roots.end()) root = size_t(it - roots.begin());
+      }
+    if (root == roots.size() || !roots[root]->IsActiveAndEnabled()) continue;  // on no canvas that draws
+    found.push_back({root, n});
+  }
+  std::sort(found.begin(), found.end(), [](const Entry& a, const Entry& b) {
+    return a.root != b.root ? a.root < b.root : WalkedBefore(a.node, b.node);
+  });
+  for (const Entry& e : found) out.push_back(e.node);
   return out;
 }
 
