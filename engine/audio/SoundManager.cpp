@@ -12,6 +12,7 @@
 #include <future>
 #include <mutex>
 #include <string>
+#include <unordered_map>
 #include "engine/assets/JsonReader.h"
 #include <stdexcept>
 
@@ -80,7 +81,9 @@ struct Manager {
   bool device = false;
   std::filesystem::path soundsDir;
   std::map<std::string, std::map<std::string, std::unique_ptr<SoundData>>> databases;
-  std::map<std::string, Clip> clips;
+  std::map<std::string, Clip> clips;  // by resolved path
+  // The clip of each record's file as written, so that playing a sound builds no path.
+  std::unordered_map<std::string, const Clip*> clipOfFile;
   std::vector<std::shared_ptr<State>> live;  // started and not yet seen stopped
   std::vector<State*> channelOwner;
   std::shared_ptr<State> music;
@@ -160,6 +163,7 @@ void FreeClips() {
   for (auto& [path, clip] : M().clips)
     if (clip.chunk) Mix_FreeChunk(clip.chunk);
   M().clips.clear();
+  M().clipOfFile.clear();
 }
 
 // Counted on the audio thread after each mix.
@@ -229,6 +233,14 @@ std::string ResolvePath(const std::string& file) {
   std::filesystem::path p(file);
   if (p.is_absolute() || M().soundsDir.empty()) return p.string();
   return (M().soundsDir / p).string();
+}
+
+const Clip& ClipOfFile(const std::string& file) {
+  Manager& m = M();
+  if (auto it = m.clipOfFile.find(file); it != m.clipOfFile.end()) return *it->second;
+  const Clip& clip = LoadClip(ResolvePath(file));
+  m.clipOfFile.emplace(file, &clip);
+  return clip;
 }
 
 void PruneLive() {
@@ -416,6 +428,7 @@ bool SoundManager::FinishInitDevice() {
   }
   StopAll();
   m.clips.clear();  // silent clips hold no samples
+  m.clipOfFile.clear();
   m.channelOwner.assign(std::size_t(Mix_AllocateChannels(START_CHANNELS)), nullptr);
   Mix_HookMusic(MusicHook, &m.stream);
   gMixedFrames = 0;
@@ -429,6 +442,7 @@ void SoundManager::UseSilentBackend() {
   StopAll();
   CloseDevice();
   M().clips.clear();
+  M().clipOfFile.clear();
 }
 
 bool SoundManager::HasDevice() { return M().device; }
@@ -440,6 +454,7 @@ void SoundManager::Shutdown() {
   StopAll();
   CloseDevice();
   M().clips.clear();
+  M().clipOfFile.clear();
 }
 
 void SoundManager::LoadDatabases(const std::string& jsonPath, const std::string& soundsDir) {
@@ -501,6 +516,7 @@ void SoundManager::LoadDatabases(const std::string& jsonPath, const std::string&
 
   Manager& m = M();
   m.soundsDir = dir;
+  m.clipOfFile.clear();  // the same names may resolve elsewhere now
   for (auto& [dbName, sounds] : loaded) {
     for (auto& [soundName, rec] : sounds) {
       // The asset database gets its own copy, found by "<db>/<sound>" from prefabs; a reload
@@ -549,7 +565,7 @@ std::shared_ptr<SoundController> SoundManager::Play(const SoundData& record) {
   st->loop = record.Loop || st->music;
   auto controller = std::make_shared<SoundController>(st);
 
-  const Clip& clip = LoadClip(ResolvePath(record.File));
+  const Clip& clip = ClipOfFile(record.File);
   if (!clip.ok) return controller;
   st->length = clip.length;
   if (!st->loop && st->length <= 0) return controller;  // an empty clip is over before it starts

@@ -418,14 +418,14 @@ void Animator::CollectEvents(const AnimationClip& clip, float from, float to, bo
   for (size_t i = 0; i < n; ++i) {
     float e = Clamp(clip.eventTimes[i], 0, std::max(len, 0.0f));
     if (!clip.loop || len <= 0) {
-      if (Hits(e, from, to, inclusiveStart)) pending_.push_back({e, clip.events[i]});
+      if (Hits(e, from, to, inclusiveStart)) pending_.push_back({e, &clip.events[i]});
       continue;
     }
     int k = int(std::floor(from / len));
     for (int loops = 0; loops < MAX_LOOPS_PER_STEP; ++loops, ++k) {
       float at = float(k) * len + e;
       if (at - TIME_EPS > to) break;
-      if (Hits(at, from, to, inclusiveStart)) pending_.push_back({at, clip.events[i]});
+      if (Hits(at, from, to, inclusiveStart)) pending_.push_back({at, &clip.events[i]});
     }
   }
   for (const AnimationClip* w : clip.with)
@@ -476,11 +476,15 @@ void Animator::Sample(const AnimationClip& clip, float t, int depth) {
 
 void Animator::Dispatch() {
   if (pending_.empty()) return;
-  std::vector<std::pair<float, std::string>> events;
+  // Walked from a buffer of its own: a listener may step this animator again.
+  std::vector<std::pair<float, const std::string*>> events = std::move(dispatching_);
+  events.clear();
   events.swap(pending_);
-  std::stable_sort(events.begin(), events.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  // By time, in the order they came at equal times (an insertion sort: a step holds a few).
+  for (size_t i = 1; i < events.size(); ++i)
+    for (size_t j = i; j > 0 && events[j].first < events[j - 1].first; --j) std::swap(events[j], events[j - 1]);
   Weak<Animator> self(this);
-  std::vector<int> ids;
+  std::vector<int> ids = std::move(listenerIds_);
   for (const auto& [at, name] : events) {
     // Listeners added by a listener hear from the next event on; removed ones are skipped at once.
     ids.clear();
@@ -489,14 +493,19 @@ void Animator::Dispatch() {
       auto it = std::find_if(listeners_.begin(), listeners_.end(), [id](const Listener& l) { return l.id == id; });
       if (it == listeners_.end()) continue;
       auto fn = it->fn;  // the listener may remove itself while running
-      fn(name);
+      fn(*name);
       if (!self) return;
     }
-    for (auto* r : GetNode()->GetComponents<AnimationEventReceiver>()) {
-      r->OnAnimationEvent(name);
-      if (!self) return;
-    }
+    // By index, the list read again each time: a receiver may add or destroy components.
+    const auto& components = GetNode()->Components();
+    for (size_t i = 0; i < components.size(); ++i)
+      if (auto* r = dynamic_cast<AnimationEventReceiver*>(components[i].get())) {
+        r->OnAnimationEvent(*name);
+        if (!self) return;
+      }
   }
+  dispatching_ = std::move(events);
+  listenerIds_ = std::move(ids);
 }
 
 }  // namespace engine

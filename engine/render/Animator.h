@@ -165,7 +165,10 @@ class Animator : public Component {
   float time_ = 0;
   bool fresh_ = true;  // entered, not advanced yet: samples at 0 and fires events at 0
   std::vector<bool> triggers_, bools_;
-  std::vector<std::pair<float, std::string>> pending_;  // events of this step, by time
+  // Events of this step (their time and name, the name kept by its clip), and the buffers a
+  // dispatch walks, kept from step to step so that a step with events allocates nothing.
+  std::vector<std::pair<float, const std::string*>> pending_, dispatching_;
+  std::vector<int> listenerIds_;
   std::vector<Listener> listeners_;
   int nextListener_ = 1;
   bool warnedBroken_ = false;
