@@ -126,6 +126,7 @@ void PhysicsWorld::Reset() {
     if (e->rb) e->rb->entry_ = nullptr;
   }
   entries_.clear();
+  spare_.clear();
   begun_.clear();
   delivering_.clear();
   world_.reset();
@@ -178,7 +179,17 @@ PhysicsEntry* PhysicsWorld::EntryFor(Node* node) {
     if (auto* rb = dynamic_cast<Rigidbody2D*>(comp.get()); rb && rb->entry_) return rb->entry_;
     if (auto* c = dynamic_cast<Collider2D*>(comp.get()); c && c->entry_) return c->entry_;
   }
-  auto e = std::make_unique<PhysicsEntry>();
+  std::unique_ptr<PhysicsEntry> e;
+  if (spare_.empty()) {
+    e = std::make_unique<PhysicsEntry>();
+  } else {
+    e = std::move(spare_.back());
+    spare_.pop_back();
+    std::vector<Collider2D*> colliders = std::move(e->colliders);  // its room is kept
+    *e = PhysicsEntry{};
+    e->colliders = std::move(colliders);
+    e->colliders.clear();
+  }
   e->node = node;
   e->index = entries_.size();
   entries_.push_back(std::move(e));
@@ -193,6 +204,7 @@ void PhysicsWorld::Release(PhysicsEntry* e) {
     std::swap(entries_[i], entries_.back());
     entries_[i]->index = i;
   }
+  spare_.push_back(std::move(entries_.back()));
   entries_.pop_back();
 }
 

@@ -95,6 +95,8 @@ class PhysicsWorld final : private b2ContactFilter, private b2ContactListener {
   std::uint32_t meet_[32];
   bool refilterAll_ = false;
   std::vector<std::unique_ptr<PhysicsEntry>> entries_;
+  // Entries let go, kept for the next node that comes (pooled enemies come and go all the time).
+  std::vector<std::unique_ptr<PhysicsEntry>> spare_;
   std::vector<Begun> begun_;
   std::vector<Begun> delivering_;
   bool inSimulate_ = false;
