@@ -8,6 +8,7 @@
 #include "engine/audio/SoundManager.h"
 #include "engine/core/Log.h"
 #include "engine/core/Node.h"
+#include "engine/core/Time.h"
 #include "engine/render/Graphics.h"
 #include "engine/render/ScreenTransition.h"
 #include "engine/tween/Tweens.h"
@@ -27,6 +28,7 @@
 #include "src/progress/StoreData.h"
 #include "src/screens/MessageCanvas.h"
 #include "src/services/SDKManager.h"
+#include "src/services/SharePanel.h"
 #include "src/util/GameTool.h"
 #include "src/util/ScriptHelper.h"
 
@@ -97,6 +99,21 @@ void ResultCanvas::Awake() {
   if (menuButton) Own(menuButton->OnClick([this] { BackMenu(); }));
   if (shareButton) Own(shareButton->OnClick([this] { Share(); }));
   if (shareCloseButton) Own(shareCloseButton->OnClick([this] { CloseShare(); }));
+}
+
+void ResultCanvas::Update() {
+  if (shareFrame_ < 0 && !sheetUp_) return;
+  if (SharePanel::Current()) {
+    shareFrame_ = -1;
+    sheetUp_ = true;
+    return;
+  }
+  // The capture runs at the end of the frame the press came in (or of the next one, for a press
+  // made between frames): two frames on, the sheet is up, or it never will be.
+  if (shareFrame_ >= 0 && engine::Time::FrameCount <= shareFrame_ + 1) return;
+  shareFrame_ = -1;
+  sheetUp_ = false;
+  if (shareCloseButton && shareRoot && shareRoot->ActiveSelf()) ScriptHelper::SetActive(shareCloseButton->GetNode(), true);
 }
 
 void ResultCanvas::OnDestroy() {
@@ -290,6 +307,10 @@ void ResultCanvas::BackMenu() {
 
 void ResultCanvas::Share() {
   ScriptHelper::SetActive(shareRoot, true);
+  // Neither in the shared picture nor beside the share sheet's own close button.
+  if (shareCloseButton) ScriptHelper::SetActive(shareCloseButton->GetNode(), false);
+  shareFrame_ = engine::Time::FrameCount;
+  sheetUp_ = false;
   // The panel is the picture: nothing of the overlay in front of it.
   if (MessageCanvas* m = MessageCanvas::Instance) m->HideAll();
   if (shareTexture) {
@@ -307,6 +328,9 @@ void ResultCanvas::Share() {
 
 void ResultCanvas::CloseShare() {
   ScriptHelper::SetActive(shareRoot, false);
+  if (shareCloseButton) ScriptHelper::SetActive(shareCloseButton->GetNode(), true);
+  shareFrame_ = -1;
+  sheetUp_ = false;
   MessageCanvas* m = MessageCanvas::Instance;
   if (!m) return;
   m->ShowLoot();

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <string>
 
 #include "engine/core/Component.h"
@@ -42,6 +43,7 @@ class ResultCanvas : public engine::Component {
 
   void Fields(engine::FieldVisitor& f) override;
   void Awake() override;
+  void Update() override;
   void OnDestroy() override;
 
   void Show();
@@ -72,4 +74,8 @@ class ResultCanvas : public engine::Component {
 
   bool paid_ = true;            // this showing's reward is paid (true while no showing is under way)
   bool effectStarted_ = false;  // this showing has come fully in (ShowEffect ran)
+  // Sharing: the card's close button is out of the picture and out of the way of the share
+  // sheet from the press until the sheet has gone (or never came: no picture could be taken).
+  std::int64_t shareFrame_ = -1;  // the frame of the press, while the sheet is awaited
+  bool sheetUp_ = false;
 };

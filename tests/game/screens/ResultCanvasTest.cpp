@@ -251,7 +251,9 @@ TEST_F(ResultCanvasTest, ShareShowsTheRunsPictureOnThePanelAndHandsThePanelToThe
   ASSERT_NE(r->shareTexture->GetSprite(), nullptr);
   EXPECT_EQ(r->shareTexture->GetSprite()->rect.w, PlayControl::saveTexture->w);
   EXPECT_FALSE(Shown("Message/Balance/Res")) << "nothing of the overlay in front of the panel";
+  EXPECT_FALSE(Shown("HUD/Result/Share/Card/Close")) << "the card's close button is no part of the picture";
   Step(2);
+  EXPECT_FALSE(Shown("HUD/Result/Share/Card/Close")) << "nor beside the sheet's own close button";
   // The panel as drawn, in the cache folder, shown by the platform's share sheet.
   const std::string path = SDKManager::SharedImagePath();
   EXPECT_EQ(path, cache + "/polestrike/shared img.png");
@@ -261,6 +263,7 @@ TEST_F(ResultCanvasTest, ShareShowsTheRunsPictureOnThePanelAndHandsThePanelToThe
 
   SharePanel::Current()->popup->Hide(true);
   Step(2);
+  EXPECT_TRUE(Shown("HUD/Result/Share/Card/Close")) << "back once the sheet has gone";
   ASSERT_EQ(UiDriver::Click("HUD/Result/Share/Card/Close"), "");
   EXPECT_FALSE(r->shareRoot->ActiveSelf());
   EXPECT_TRUE(Shown("Message/Balance/Res"));
