@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,7 +9,7 @@
 namespace testsupport {
 
 // Catches every log line while it lives (nothing reaches stderr), and puts the previous sink back
-// when it goes.
+// when it goes. Lines may come from any thread (web replies, the services' threads).
 class LogCapture {
  public:
   struct Line {
@@ -20,16 +21,17 @@ class LogCapture {
   LogCapture(const LogCapture&) = delete;
   LogCapture& operator=(const LogCapture&) = delete;
 
-  const std::vector<Line>& Lines() const { return lines_; }
+  std::vector<Line> Lines() const;
   // Lines holding `part`, of any level or of one.
   int Count(std::string_view part) const;
   int Count(engine::LogLevel level, std::string_view part = "") const;
   bool Has(std::string_view part) const { return Count(part) > 0; }
   // Every line, one a row: for failure messages.
   std::string All() const;
-  void Clear() { lines_.clear(); }
+  void Clear();
 
  private:
+  mutable std::mutex mutex_;
   std::vector<Line> lines_;
   engine::Log::Sink previous_;
 };

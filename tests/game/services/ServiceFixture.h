@@ -20,6 +20,7 @@
 #include "engine/platform/Platform.h"
 #include "src/progress/SaveManager.h"
 #include "src/services/ServiceConfig.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempDir.h"
 
 namespace servicetest {
@@ -98,15 +99,10 @@ class ServiceTest : public ::testing::Test {
     SaveManager::SetDirectory(dir.String());
     SaveManager::LoadAsset();
     ServiceConfig::Set(ServiceSettings{});
-    oldSink = engine::Log::SetSink([this](engine::LogLevel, std::string_view l) {
-      std::lock_guard lock(logMutex);
-      log.emplace_back(l);
-    });
   }
   void TearDown() override {
     engine::App::Reset();
     engine::Http::Shutdown();
-    engine::Log::SetSink(oldSink);
     ServiceConfig::Reset();
     SaveManager::Reset();
     SaveManager::SetDirectory("");
@@ -123,20 +119,15 @@ class ServiceTest : public ::testing::Test {
     }
     return true;
   }
-  std::vector<std::string> Log() {
-    std::lock_guard lock(logMutex);
-    return log;
+  std::vector<std::string> Log() const {
+    std::vector<std::string> out;
+    for (const auto& l : log.Lines()) out.push_back(l.text);
+    return out;
   }
-  bool Logged(const std::string& part) {
-    for (const std::string& l : Log())
-      if (l.find(part) != std::string::npos) return true;
-    return false;
-  }
+  bool Logged(const std::string& part) const { return log.Has(part); }
 
   testsupport::TempDir dir{"polestrike_services"};
-  engine::Log::Sink oldSink;
-  std::mutex logMutex;
-  std::vector<std::string> log;
+  testsupport::LogCapture log;
 };
 
 }  // namespace servicetest

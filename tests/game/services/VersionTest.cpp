@@ -100,14 +100,9 @@ INSTANTIATE_TEST_SUITE_P(Replies, VersionReplyOnTheFirstScene,
                          ReplyName);
 
 TEST_F(VersionCheckTest, NoServiceMeansNoTipAndOneLogLine) {
-  std::vector<std::string> lines;
-  engine::Log::SetSink([&](engine::LogLevel, std::string_view l) { lines.emplace_back(l); });
   StartWith(servicetest::ClosedUrl(""), nullptr);
-  ASSERT_TRUE(StepUntil([&] {
-    for (const auto& l : lines)
-      if (l.find("version check") != std::string::npos) return true;
-    return false;
-  }));
+  ASSERT_TRUE(StepUntil([&] { return log.Has("version check"); }));
+  EXPECT_EQ(log.Count("version check"), 1) << log.All();
   EXPECT_FALSE(VersionManager::HasNew);
 }
 
