@@ -357,11 +357,8 @@ void Atlases::FinishLoading() {
         FailPicture(p.file, p.imageName, p.imagePath,
                     "its header gives " + std::to_string(p.width) + "x" + std::to_string(p.height) + " pixels, its data " +
                         std::to_string(image->w) + "x" + std::to_string(image->h));
-      // A picture decoded ahead for another renderer than the one that came is converted.
-      if (Graphics::Renderer() && image->format->format != Graphics::TextureFormat())
-        image.reset(SDL_ConvertSurfaceFormat(image.get(), Graphics::TextureFormat(), 0));
-      if (!image) FailPicture(p.file, p.imageName, p.imagePath, SDL_GetError());
-      TexturePtr texture = Graphics::CreateTexture(image.get());
+      // The texture is made when a sprite of the atlas is first drawn.
+      const SpriteTexture texture(std::make_shared<PendingPicture>(image.release()));
       for (Sprite* s : p.sprites) s->texture = texture;
     }
   } catch (...) {
@@ -375,6 +372,28 @@ int Atlases::LoadAll(const std::string& dir) {
   const int count = BeginLoadAll(dir);
   FinishLoading();
   return count;
+}
+
+PendingPicture::~PendingPicture() { SDL_FreeSurface(surface_); }
+
+const TexturePtr& PendingPicture::Texture() {
+  if (texture_ || !surface_ || !Graphics::Renderer()) return texture_;
+  // A picture decoded ahead for another renderer than the one that came is converted.
+  if (surface_->format->format != Graphics::TextureFormat()) {
+    SDL_Surface* converted = SDL_ConvertSurfaceFormat(surface_, Graphics::TextureFormat(), 0);
+    if (!converted) {
+      Log::Error("cannot convert an atlas picture: %s", SDL_GetError());
+      return texture_;
+    }
+    SDL_FreeSurface(surface_);
+    surface_ = converted;
+  }
+  texture_ = Graphics::CreateTexture(surface_);
+  if (texture_) {
+    SDL_FreeSurface(surface_);
+    surface_ = nullptr;
+  }
+  return texture_;
 }
 
 }  // namespace engine

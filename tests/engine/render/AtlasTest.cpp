@@ -146,6 +146,9 @@ TEST_F(AtlasTest, ASpriteNameLoadedTwiceIsAnError) {
   EXPECT_THROW(Atlases::LoadAll(dir + "/missing"), DataError);
 }
 
+std::string ColourPixels();
+std::vector<rendertest::Rgb> DrawnColours(Sprite* s);
+
 TEST_F(AtlasTest, WithoutADrawingSurfaceAtlasesAreStillChecked) {
   Graphics::Shutdown();
   Write("a.json", R"({ "image": "a.png", "frames": { "f": {"x": 0, "y": 0, "w": 4, "h": 4} } })");
@@ -153,6 +156,22 @@ TEST_F(AtlasTest, WithoutADrawingSurfaceAtlasesAreStillChecked) {
   EXPECT_EQ(AssetDatabase::Find<Sprite>("f")->texture, nullptr);
   Write("a.json", R"({ "image": "a.png", "frames": { "g": {"x": 0, "y": 0, "w": 40, "h": 4} } })");
   EXPECT_THROW(Atlases::LoadAll(dir), DataError);
+}
+
+// A picture becomes a texture when its sprite is first drawn: loaded before any drawing surface
+// exists, the sprite still draws once one comes.
+TEST_F(AtlasTest, ASpriteLoadedBeforeTheDrawingSurfaceDrawsOnceItComes) {
+  Graphics::Shutdown();
+  rendertest::WriteFile(dir + "/c.pix", ColourPixels());
+  Write("c.json", R"({ "image": "c.pix", "frames": { "row": {"x": 0, "y": 0, "w": 8, "h": 2} } })");
+  rendertest::WriteFile(dir + "/a.json", R"({ "image": "a.png", "frames": {} })");
+  EXPECT_EQ(Atlases::LoadAll(dir), 1);
+  Sprite* row = AssetDatabase::Find<Sprite>("row");
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(row->texture, nullptr);
+  ASSERT_TRUE(Graphics::InitSoftware(64, 64));
+  ASSERT_NE(row->texture, nullptr);
+  EXPECT_EQ(DrawnColours(row), (std::vector<rendertest::Rgb>{{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}}));
 }
 
 // A pixel file of 8 x 2 pixels: the top row red, green, blue, white twice over, the bottom row

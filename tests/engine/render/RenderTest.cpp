@@ -407,6 +407,7 @@ TEST_F(RenderTest, TexturesOfAnEarlierRendererAreSkippedNotUsed) {
 // before must not pass for the new texture that landed at its address.
 TEST_F(RenderTest, NewTexturesNeverPassForOnesOfAnEarlierRenderer) {
   SpriteRenderer* r = AddSprite("G");
+  ASSERT_TRUE(Graphics::IsLive(r->sprite->texture.get()));  // made by the first renderer
   SDL_Surface* red = SDL_CreateRGBSurfaceWithFormat(0, 4, 4, 32, SDL_PIXELFORMAT_RGBA8888);
   SDL_FillRect(red, nullptr, SDL_MapRGBA(red->format, 255, 0, 0, 255));
   std::vector<TexturePtr> old, fresh;
