@@ -85,6 +85,9 @@ struct Manager {
   // The clip of each record's file as written, so that playing a sound builds no path.
   std::unordered_map<std::string, const Clip*> clipOfFile;
   std::vector<std::shared_ptr<State>> live;  // started and not yet seen stopped
+  // Every controller handed out with its state, so that one nobody holds any more serves the
+  // next sound instead of two new allocations each time a sound plays.
+  std::vector<std::pair<std::shared_ptr<SoundController>, std::shared_ptr<State>>> handedOut;
   std::vector<State*> channelOwner;
   std::shared_ptr<State> music;
   float musicDb = 0, audioDb = 0, pitch = 1;
@@ -557,13 +560,30 @@ std::shared_ptr<SoundController> SoundManager::Play(const std::string& database,
 std::shared_ptr<SoundController> SoundManager::Play(const SoundData& record) {
   Manager& m = M();
   PruneLive();
-  auto st = std::make_shared<State>();
+  std::shared_ptr<SoundController> controller;
+  std::shared_ptr<State> st;
+  // Held by nobody but this list (and the controller): neither playing nor asked after.
+  for (auto& [c, s] : m.handedOut)
+    if (c.use_count() == 1 && s.use_count() == 2) {
+      controller = c;
+      st = s;
+      // The names keep their room; everything else starts afresh.
+      std::string database = std::move(st->database), sound = std::move(st->sound);
+      *st = State{};
+      st->database = std::move(database);
+      st->sound = std::move(sound);
+      break;
+    }
+  if (!controller) {
+    st = std::make_shared<State>();
+    controller = std::make_shared<SoundController>(st);
+    m.handedOut.emplace_back(controller, st);
+  }
   st->database = record.Database;
   st->sound = record.Sound;
   st->volume = std::clamp(record.Volume, 0.0f, 1.0f);
   st->music = record.IsMusic();
   st->loop = record.Loop || st->music;
-  auto controller = std::make_shared<SoundController>(st);
 
   const Clip& clip = ClipOfFile(record.File);
   if (!clip.ok) return controller;

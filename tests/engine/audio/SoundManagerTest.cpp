@@ -75,6 +75,35 @@ TEST_F(SilentAudio, EndedSoundsNobodyAsksAfterAreLetGo) {
   EXPECT_LT(grown, 64u * 1024) << "bytes still held after 3000 sounds of half a second";
 }
 
+// A controller nobody holds any more serves a later sound; one still held (even of an ended
+// sound) is never handed out again, and a new sound starts with none of an old one's state.
+TEST_F(SilentAudio, ControllersStillHeldAreNeverHandedOutAgain) {
+  auto looping = SoundManager::Play("Effect", "Loop1");
+  looping->SetVolume(0.1f);
+  looping->Pause();
+  auto ended = SoundManager::Play("Music", "Bgm2");
+  SoundManager::Play("Effect", "Hit1");  // let go at once
+  App::Step(40);                          // Hit1 is over
+  ended->Stop();
+  for (int i = 0; i < 5; ++i) {
+    auto c = SoundManager::Play("Effect", "Hit1");
+    EXPECT_NE(c, looping);
+    EXPECT_NE(c, ended);
+    EXPECT_TRUE(c->IsPlaying());
+    EXPECT_FALSE(c->IsPaused());
+    EXPECT_FLOAT_EQ(c->Volume(), 0.8f);
+    EXPECT_FLOAT_EQ(c->Position(), 0);
+    EXPECT_EQ(c->Sound(), "Hit1");
+    App::Step(31);
+    EXPECT_FALSE(c->IsPlaying());
+  }
+  EXPECT_EQ(looping->Sound(), "Loop1");
+  EXPECT_TRUE(looping->IsPaused());
+  EXPECT_FLOAT_EQ(looping->Volume(), 0.1f);
+  EXPECT_EQ(ended->Sound(), "Bgm2");
+  EXPECT_FALSE(ended->IsPlaying());
+}
+
 TEST_F(SilentAudio, PauseHoldsTheSoundAsPlayingAndFreezesItsTime) {
   auto c = SoundManager::Play("Effect", "Hit1");
   App::Step(15);
