@@ -375,7 +375,7 @@ bool Animator::ConditionsHold(const AnimatorController::Transition& t, std::vect
 
 bool Animator::TakeTransition() {
   const auto& c = controller->Get();
-  std::vector<int> consumed;
+  std::vector<int>& consumed = consumed_;  // kept from call to call; not read after Enter
   for (int pass = 0; pass < 2; ++pass) {
     for (const auto& t : c.transitions) {
       if ((pass == 0) != (t.from < 0)) continue;

@@ -169,6 +169,7 @@ class Animator : public Component {
   // dispatch walks, kept from step to step so that a step with events allocates nothing.
   std::vector<std::pair<float, const std::string*>> pending_, dispatching_;
   std::vector<int> listenerIds_;
+  std::vector<int> consumed_;  // the triggers a transition takes
   std::vector<Listener> listeners_;
   int nextListener_ = 1;
   bool warnedBroken_ = false;
