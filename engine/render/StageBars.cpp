@@ -57,23 +57,21 @@ void AfterRender() {
   if (!s.picture || !Graphics::IsLive(s.picture.get()) || resized || ++s.sinceTaken >= StageBars::REFRESH_FRAMES) Take(s);
 }
 
-// The picture spread over the whole output as the stage would be if it were that wide (centred,
-// cut above and below), drawn only where the bars are, dimmed, with a shadow at the seams.
+// Each bar stretches the stage's outer strip on its side (EDGE_SHARE of the stage's width) across
+// the bar, so the art near the edge carries on outwards; dimmed, with a shadow at the seam.
+constexpr float EDGE_SHARE = 0.12f;
+
 void Paint(Rect stage, int outW, int outH) {
   State& s = S();
   const float h = float(outH);
   const bool live = s.picture && Graphics::IsLive(s.picture.get()) && stage.w > 0 && stage.h > 0;
-  const float k = stage.w > 0 && stage.h > 0 ? std::max(float(outW) / stage.w, h / stage.h) : 1;
-  const float shownW = stage.w * k, shownH = stage.h * k;
-  const float left = (float(outW) - shownW) / 2, top = (h - shownH) / 2;
   // A bar from x0 to x1; `edge` is the x where it meets the stage, `dir` +1 when it runs right.
   auto bar = [&](float x0, float x1, float edge, float dir) {
     if (x1 <= x0) return;
     const Vec2 pos[4] = {{x0, 0}, {x1, 0}, {x1, h}, {x0, h}};
     if (live) {
-      const float u0 = (x0 - left) / shownW, u1 = (x1 - left) / shownW;
-      const float v0 = -top / shownH, v1 = (h - top) / shownH;
-      const Vec2 uv[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+      const float u0 = dir < 0 ? 0 : 1 - EDGE_SHARE, u1 = dir < 0 ? EDGE_SHARE : 1;
+      const Vec2 uv[4] = {{u0, 0}, {u1, 0}, {u1, 1}, {u0, 1}};
       const Color c[4] = {DIM, DIM, DIM, DIM};
       Graphics::DrawQuad(s.picture.get(), pos, uv, c);
     } else {

@@ -113,7 +113,10 @@ HeadlessRunner::Json LabelCheck::Run() {
   Json misfits = Json::array();
   for (const Shown& s : labels) {
     const engine::Vec2 has = engine::RectTransform::Of(s.text->GetNode())->Size(), needs = s.text->PreferredSize();
-    const bool fits = (s.text->wrap || needs.x <= has.x + 1) && needs.y <= has.y + 1;
+    // A drawing pixel of slack, as the labels' own fitting has: less does not show.
+    const float ps = s.canvas->ScaleFactor();
+    const float slack = ps > 0 ? std::max(1.0f, 1.0f / ps) : 1.0f;
+    const bool fits = (s.text->wrap || needs.x <= has.x + slack) && needs.y <= has.y + slack;
     if (fits && !s.offScreen) continue;
     Json m;
     m["path"] = PathOf(s.text->GetNode());

@@ -189,7 +189,7 @@ void GameCanvas::RefreshHP() {
 }
 
 void GameCanvas::RefreshLv() {
-  SetLabel(lvLabel, LevelData::Now ? LevelData::Now->Name : std::string());
+  SetLabel(lvLabel, LevelData::Now ? LevelData::Now->Title() : std::string());
   // Nothing to show before the first level-up: the label's backing stays away too.
   if (lvLabel) ScriptHelper::SetActive(lvLabel->GetNode(), !lvLabel->GetText().empty());
 }
@@ -263,10 +263,10 @@ void GameCanvas::ChangeTime(int v) {
   GameData::LastTime += float(v);
   if (v <= 0) {
     if (timeAni) timeAni->Play("DelTime");
-    SetLabel(delTimeLable, std::to_string(v) + "s");
+    SetLabel(delTimeLable, GameTool::GetLanguage(GameTool::SECONDS_TEXT, {std::to_string(v)}));
   } else {
     if (timeAni) timeAni->Play("AddTime");
-    SetLabel(addTimeLable, "+" + std::to_string(v) + "s");
+    SetLabel(addTimeLable, GameTool::GetLanguage(GameTool::SECONDS_TEXT, {"+" + std::to_string(v)}));
     ScriptHelper::ReActive(Effect_AddTime);
   }
   RefreshTime();

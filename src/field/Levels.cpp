@@ -10,6 +10,7 @@
 #include "engine/tween/Tweens.h"
 #include "src/core/ConstValue.h"
 #include "src/core/EventManager.h"
+#include "src/util/GameTool.h"
 #include "src/core/GameControl.h"
 #include "src/core/GameData.h"
 #include "src/core/PlayControl.h"
@@ -106,7 +107,10 @@ void LevelData::SetNowLevel(LevelData* lv) {
 void LevelData::Fields(engine::FieldVisitor& f) {
   f("time", time);
   f("enemyGroups", enemyGroups);
+  f("languageID", languageID);
 }
+
+std::string LevelData::Title() const { return languageID >= 0 ? GameTool::GetLanguage(languageID) : Name; }
 
 engine::AssetProblem LevelData::Check() const {
   if (time <= 0) return {"time", "must be above 0, found " + std::to_string(time)};

@@ -48,6 +48,8 @@ class LevelData : public engine::Asset {
  public:
   int time = 30;
   std::vector<EnemyGroup*> enemyGroups;
+  int languageID = -1;  // the name the player reads, from the language tables; -1: the asset's name
+  std::string Title() const;
   static inline LevelData* Now = nullptr;
   static inline float NextTime = 0;
   static void SetNowLevel(LevelData* lv);

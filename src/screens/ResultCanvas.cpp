@@ -75,6 +75,7 @@ void ResultCanvas::Fields(engine::FieldVisitor& f) {
   f("timeRed", timeRed);
   f("rankLabel", rankLabel);
   f("rankRed", rankRed);
+  f("rankNote", rankNote);
   f("diamondLabel", diamondLabel);
   f("addDiamondLabel", addDiamondLabel);
   f("Effect_NewRecord", Effect_NewRecord);
@@ -149,11 +150,15 @@ void ResultCanvas::Refresh() {
   const std::string score = std::to_string(GameData::Score);
   SetLabel(scoreLabel, score);
   SetLabel(popScoreLabel, score);
-  SetLabel(timeLabel, GameTool::GetFormatTime1(GameData::Time) + "s");
+  SetLabel(timeLabel, GameTool::GetLanguage(GameTool::SECONDS_TEXT, {GameTool::GetFormatTime1(GameData::Time)}));
   SetLabel(rankLabel, GameData::NowRank != 0 ? std::to_string(GameData::NowRank) : "X");
+  // "X" alone reads as a fault: a run that did not make the ranking says so beside it.
+  ScriptHelper::SetActive(rankNote, GameData::NowRank == 0);
   SetLabel(diamondLabel, "+" + std::to_string(GameData::Score / 100));
   SetLabel(addScoreLabel, GameData::GapScore > 0 ? "+" + std::to_string(GameData::GapScore) : "");
-  SetLabel(addTimeLabel, GameData::GapTime > 0 ? "+" + GameTool::GetFormatTime2(GameData::GapTime) + "s" : "");
+  SetLabel(addTimeLabel, GameData::GapTime > 0
+                              ? GameTool::GetLanguage(GameTool::SECONDS_TEXT, {"+" + GameTool::GetFormatTime2(GameData::GapTime)})
+                              : "");
   SetLabel(addDiamondLabel, GameData::DiamondAdd > 0 ? "x" + std::to_string(GameData::DiamondAdd) : "");
 }
 

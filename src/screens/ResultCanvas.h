@@ -29,6 +29,7 @@ class ResultCanvas : public engine::Component {
   engine::Node* timeRed = nullptr;  // longest-time mark
   engine::Text* rankLabel = nullptr;
   engine::Node* rankRed = nullptr;  // top-ten mark
+  engine::Node* rankNote = nullptr;  // "outside the ranking", beside the "X" of a run not ranked
   engine::Text* diamondLabel = nullptr;
   engine::Text* addDiamondLabel = nullptr;
   engine::Node* Effect_NewRecord = nullptr;  // a place in the top ten

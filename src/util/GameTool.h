@@ -24,4 +24,6 @@ class GameTool {
   // Text `id` of the chosen language, its numbered places filled with `args` (the id itself
   // when there is no such text). Implemented with the language tables, in src/progress.
   static std::string GetLanguage(int id, const std::vector<std::string>& args = {});
+  // "{0}s" in the language's own words: a number of seconds as the player reads it.
+  static constexpr int SECONDS_TEXT = 93;
 };

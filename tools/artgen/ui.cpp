@@ -153,30 +153,6 @@ void ribbon(cairo_t* cr, double w, double h, Col col, double tail) {
   cairo_restore(cr);
 }
 
-void bannerText(cairo_t* cr, const char* text, double size, double cx, double cy, Col fill, Col fill2, double outline) {
-  cairo_save(cr);
-  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-  // Drop shadow.
-  cairo_new_path(cr);
-  textPath(cr, text, "DejaVu Sans", true, size, cx, cy + outline * 0.9);
-  set(cr, alpha(kInk, 0.5));
-  cairo_set_line_width(cr, outline * 2);
-  cairo_stroke_preserve(cr);
-  cairo_fill(cr);
-  cairo_new_path(cr);
-  textPath(cr, text, "DejaVu Sans", true, size, cx, cy);
-  set(cr, kInk);
-  cairo_set_line_width(cr, outline * 2);
-  cairo_stroke_preserve(cr);
-  cairo_pattern_t* g = cairo_pattern_create_linear(0, cy - size * 0.4, 0, cy + size * 0.4);
-  cairo_pattern_add_color_stop_rgb(g, 0, fill.r, fill.g, fill.b);
-  cairo_pattern_add_color_stop_rgb(g, 1, fill2.r, fill2.g, fill2.b);
-  cairo_set_source(cr, g);
-  cairo_fill(cr);
-  cairo_pattern_destroy(g);
-  cairo_restore(cr);
-}
-
 void logo(cairo_t* cr) {
   const char* letters = "polestrike";
   const Col cols[] = {hex(0x7ddc4a), hex(0xffc93a), hex(0xff8a3a), hex(0x4fc3ff), hex(0xff6a8a),
@@ -590,8 +566,8 @@ void addUi(Sheet& ui) {
   ui.add("combo_panel", 560, 170, 0.5, 0.5, [](cairo_t* cr) { ribbon(cr, 560, 170, hex(0xff7a3a), 40); },
          SpriteOpts{B{150, 40, 150, 40}});
   ui.add("timeup", 800, 220, 0.5, 0.5, [](cairo_t* cr) {
+    // The words are a label over the ribbon, in the player's language.
     ribbon(cr, 800, 220, hex(0xe8404a), 56);
-    bannerText(cr, "TIME UP", 104, 400, 98, hex(0xfff6a0), hex(0xffb02a), 9);
     for (P p : {P{118, 36}, P{690, 40}, P{700, 180}})
       shape(cr, [&](cairo_t* k) { starPath(k, p.x, p.y, 20, 8, 5, -90, 0.3); }, Look{hex(0xffd83a), hex(0xf2a51d), 3});
   });

@@ -14,7 +14,7 @@ using Json = nlohmann::json;
 const fs::path ASSETS = POLESTRIKE_ASSETS_DIR;
 
 // Text ids the code looks up itself.
-const int CODE_IDS[] = {9, 10, 27, 36, 37, 38, 39, 40, 41, 63, 72, 77, 85, 92, 565, 566, 567};
+const int CODE_IDS[] = {9, 10, 27, 36, 37, 38, 39, 40, 41, 63, 72, 77, 85, 92, 93, 565, 566, 567};
 // Fields of authored data (data assets, prefabs, scenes) that hold text ids.
 const char* ID_FIELDS[] = {"about", "languageID", "aboutID", "guildText"};
 
