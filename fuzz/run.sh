@@ -9,8 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${1:?usage: fuzz/run.sh BUILD_DIR}" && pwd)"
 seconds="${FUZZ_SECONDS:-60}"
 jobs="${JOBS:-$(nproc)}"
-targets=(save_file leaderboard_reply version_reply data_json prefab_json scene_json atlas_json services_json
-         physics_json script server_request server_config recording)
+mapfile -t targets < "$build/fuzz/targets.txt"  # written by fuzz/CMakeLists.txt
 
 # The shipped files each target starts from, besides its corpus.
 seeds() {
