@@ -36,8 +36,8 @@ class FieldFeel : public engine::Component {
   // combo last.
   int GradeIndex() const;
   // The burst a strike at that grade makes: its sparks and their speed.
-  static int BurstCount(int grade) { return 5 + 3 * grade; }
-  static float BurstSpeed(int grade) { return 1.6f + 0.3f * float(grade); }
+  static int BurstCount(int grade) { return 6 + 4 * grade; }
+  static float BurstSpeed(int grade) { return 2.2f + 0.35f * float(grade); }
   engine::Vec2 ShakeOffset() const { return shake_; }
   float FlashAlpha() const { return flash_; }
 
