@@ -189,6 +189,7 @@ void Button::OnPointerClick(const PointerEvent&) { Click(); }
 
 bool Button::Click() {
   if (!IsInteractable()) return false;
+  if (OnAnyClick && (clickHandlers_.Count() > 0 || authored_.Count() > 0)) OnAnyClick();
   clickHandlers_.Invoke();
   authored_.Invoke();
   return true;

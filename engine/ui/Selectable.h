@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 #include <string>
 
@@ -61,6 +62,9 @@ class Selectable : public Component, public PointerHandler {
 class Button : public Selectable {
  public:
   bool bounce = true;
+  // Runs whenever a button with click handlers is activated, before them (the program plays its
+  // click there); hold buttons, which only have press handlers, stay quiet.
+  static inline std::function<void()> OnAnyClick;
   static constexpr float PRESS_SCALE = 0.92f;
   static constexpr float PRESS_TIME = 0.06f;
   static constexpr float RELEASE_TIME = 0.28f;

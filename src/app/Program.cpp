@@ -36,6 +36,7 @@
 #include "engine/render/StageBars.h"
 #include "engine/tween/Tweens.h"
 #include "engine/ui/Font.h"
+#include "engine/ui/Selectable.h"
 #include "engine/ui/UiFocus.h"
 #include "engine/ui/UiModule.h"
 #include "src/app/Bot.h"
@@ -191,6 +192,10 @@ void Program::LoadContent(const std::string& assetsDir) {
     // The atlas pictures decode on threads while the rest loads.
     engine::Atlases::BeginLoadAll(AssetLoader::Path("art"));
     engine::SoundManager::LoadDatabases(AssetLoader::Path("sounds/databases.json"));
+    // Every button clicks.
+    engine::Button::OnAnyClick = [] {
+      if (const engine::SoundData* click = engine::SoundManager::Find("UI", "Click")) engine::SoundManager::Play(*click);
+    };
     AssetLoader::LoadDataDir(AssetLoader::Path("data"));
     LoadPrefabs(AssetLoader::Path("prefabs"));
     engine::Atlases::FinishLoading();

@@ -62,6 +62,25 @@ TEST_F(WidgetTest, AButtonSinksWhilePressedSpringsPastItsSizeWhenLetGoAndComesBa
   EXPECT_EQ(n->LocalScale(), (Vec3{2, 2, 1}));
 }
 
+TEST_F(WidgetTest, EveryButtonWithSomethingToDoTellsTheProgramItWasClickedHoldPadsStayQuiet) {
+  int clicks = 0;
+  Button::OnAnyClick = [&] { ++clicks; };
+  Node* play = Box("Play", {-200, 0}, {200, 100})->GetNode();
+  auto* playButton = play->AddComponent<Button>();
+  int played = 0;
+  Subscription sub = playButton->OnClick([&] { ++played; });
+  Node* pad = Box("Pad", {200, 0}, {200, 100})->GetNode();
+  int held = 0;
+  pad->AddComponent<Button>()->AddPressHandler([&] { ++held; });
+  App::Step(1);
+  Tap(Screen({-200, 0}));
+  Tap(Screen({200, 0}));
+  Button::OnAnyClick = nullptr;
+  EXPECT_EQ(played, 1);
+  EXPECT_EQ(held, 1);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST_F(WidgetTest, SliderAndScrollBarFollowThePointer) {
   RectTransform* bar = Rect("Sensitivity", {0, 0}, {800, 60});
   auto* sb = bar->GetNode()->AddComponent<ScrollBar>();
