@@ -1,7 +1,7 @@
 #pragma once
 #include <functional>
-#include <vector>
 #include <string>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/tween/Tween.h"
