@@ -808,7 +808,13 @@ SDL_Surface* Graphics::Capture(bool drawFirst) {
   const int rh = s.window && s.forcedW > 0 ? int(std::lround(port.h * sy)) : h;
   SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, rw, rh, 24, SDL_PIXELFORMAT_RGB24);
   if (!out) return nullptr;
-  if (SDL_RenderReadPixels(s.renderer, nullptr, SDL_PIXELFORMAT_RGB24, out->pixels, out->pitch) != 0) {
+  // The surface's own size at the stage's place (output pixels): SDL puts the viewport back to the
+  // whole output when the window is resized (going fullscreen), and reading "the viewport" would
+  // then run past the surface's end. A replay scaled into a window reads its scaled viewport.
+  SDL_Rect area{port.x, port.y, rw, rh};
+  if (s.window && s.forcedW <= 0 && !s.offscreenActive) area = {s.stage.x, s.stage.y, rw, rh};
+  const bool scaled = s.window && s.forcedW > 0;
+  if (SDL_RenderReadPixels(s.renderer, scaled ? nullptr : &area, SDL_PIXELFORMAT_RGB24, out->pixels, out->pitch) != 0) {
     Log::Error("cannot read the screen: %s", SDL_GetError());
     SDL_FreeSurface(out);
     return nullptr;

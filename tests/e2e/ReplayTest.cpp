@@ -55,7 +55,7 @@ TEST_F(E2eTest, AWindowResizedMidRunReplaysHeadlessWithTheSameResults) {
   std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\nGUILD0,1\n";
   std::ofstream(dir / "play.txt") << "wait 1.5\nkey left\nkeydown down\nwait 0.6\nkeyup down\nresize 432 768\n"
                                      "wait 0.5\nkey space\nkey right\nkeydown down\nwait 0.8\nkeyup down\n"
-                                     "resize 640 900\nwait 0.5\nkey right\nkeydown down\nwait 0.8\nkeyup down\n"
+                                     "resize 640 900\nscreenshot wide.png\nwait 0.5\nkey right\nkeydown down\nwait 0.8\nkeyup down\n"
                                      "wait 1\n";
   Result rec = Sh(std::string(POLESTRIKE_XVFB_RUN) + " -a -s '-screen 0 720x1280x24' " + Quote(POLESTRIKE_BINARY) +
                       " --data-dir save --mode classic --size 540x960 --script play.txt --record session.replay",
@@ -69,6 +69,15 @@ TEST_F(E2eTest, AWindowResizedMidRunReplaysHeadlessWithTheSameResults) {
   const std::string text = ReadFile(dir / "session.replay");
   EXPECT_NE(text.find("[\"s\",432,768]"), std::string::npos) << "the first resize was not recorded";
   EXPECT_NE(text.find("[\"s\",640,900]"), std::string::npos) << "the second resize was not recorded";
+  // Wider than 9:16 the game is a portrait stage between bars, whose picture is taken on the frame
+  // of the resize, just after the renderer put its viewport back to the whole window; the
+  // screenshot of the next frame is the window as shown.
+  const std::string png = ReadFile(dir / "wide.png");
+  ASSERT_GE(png.size(), 24u) << "no screenshot after the resize";
+  auto be32 = [&](size_t at) { return (unsigned(uint8_t(png[at])) << 24) | (unsigned(uint8_t(png[at + 1])) << 16) |
+                                      (unsigned(uint8_t(png[at + 2])) << 8) | unsigned(uint8_t(png[at + 3])); };
+  EXPECT_EQ(be32(16), 640u);
+  EXPECT_EQ(be32(20), 900u);
 
   Result again = Game({"--headless", "--replay", "session.replay"}, "replay");
   ASSERT_EQ(again.exitCode, 0) << again.err;
