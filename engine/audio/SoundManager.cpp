@@ -373,6 +373,9 @@ struct DeviceOpening {
   bool opened = false;
   std::string problem;
 };
+// SDL's audio left running after a device could not be opened: quitting it there waits for
+// SDL's device thread, which wakes in steps of a tenth of a second, so it is quit at the end.
+bool gAudioLeftUp = false;
 std::future<DeviceOpening>& Opening() {
   static std::future<DeviceOpening> f;
   return f;
@@ -382,7 +385,7 @@ std::future<DeviceOpening>& Opening() {
 // nothing of the manager, so it can run on a thread of its own.
 DeviceOpening OpenDevice() {
   QuietAlsa();
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+  if (!SDL_WasInit(SDL_INIT_AUDIO) && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
     return {false, std::string("audio: no audio subsystem (") + SDL_GetError() + "); sounds are silent"};
   // SDL_mixer marks a paused channel with the tick count of the pause: a pause at tick 0 (the
   // first millisecond after SDL started) would not hold.
@@ -392,9 +395,10 @@ DeviceOpening OpenDevice() {
   if (Mix_OpenAudioDevice(DEVICE_RATE, AUDIO_S16SYS, DEVICE_CHANNELS, 1024, nullptr, 0) != 0) {
     DeviceOpening failed{false, std::string("audio: no audio device (") + Mix_GetError() + "); sounds are silent"};
     Mix_Quit();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    gAudioLeftUp = true;
     return failed;
   }
+  gAudioLeftUp = false;  // closing the device quits it
   return {true, ""};
 }
 
@@ -458,6 +462,10 @@ void SoundManager::Shutdown() {
   CloseDevice();
   M().clips.clear();
   M().clipOfFile.clear();
+  if (gAudioLeftUp) {
+    gAudioLeftUp = false;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
 }
 
 void SoundManager::LoadDatabases(const std::string& jsonPath, const std::string& soundsDir) {
