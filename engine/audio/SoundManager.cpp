@@ -421,7 +421,11 @@ bool SoundManager::InitDevice() {
 
 void SoundManager::BeginInitDevice() {
   if (M().device || Opening().valid()) return;
-  Opening() = std::async(std::launch::async, OpenDevice);
+  Opening() = std::async(std::launch::async, [] {
+    DeviceOpening done = OpenDevice();
+    SDL_TLSCleanup();  // SDL's per-thread data (its error text) would outlive this thread
+    return done;
+  });
 }
 
 bool SoundManager::FinishInitDevice() {
