@@ -368,6 +368,11 @@ void Atlases::FinishLoading() {
   DropAhead();  // named by no atlas loaded
 }
 
+void Atlases::Abandon() {
+  Waiting().clear();
+  DropAhead();
+}
+
 int Atlases::LoadAll(const std::string& dir) {
   const int count = BeginLoadAll(dir);
   FinishLoading();

@@ -39,6 +39,9 @@ class Atlases {
   static void Prefetch(const std::string& dir, Uint32 format);
   static int BeginLoadAll(const std::string& dir);
   static void FinishLoading();
+  // Drops what BeginLoadAll left (pictures decoding or decoded, atlases waiting for them): for a
+  // start that stopped before FinishLoading.
+  static void Abandon();
 };
 
 }  // namespace engine

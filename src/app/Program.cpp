@@ -200,8 +200,10 @@ void Program::LoadContent(const std::string& assetsDir) {
     LoadPrefabs(AssetLoader::Path("prefabs"));
     engine::Atlases::FinishLoading();
   } catch (const StartupError&) {
+    engine::Atlases::Abandon();
     throw;
   } catch (const std::exception& e) {
+    engine::Atlases::Abandon();
     throw StartupError(e.what());
   }
 }
