@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "engine/assets/AssetLoader.h"
 #include "engine/audio/SoundManager.h"
@@ -69,6 +71,16 @@ class GameTest : public ::testing::Test {
   template <class F>
   bool StepUntil(F done, int frames = 600) {
     for (int i = 0; i < frames && !done(); ++i) engine::App::Step(1);
+    return done();
+  }
+  // Like StepUntil, for what a service on its own thread receives: the request leaves within the
+  // frames, but reaches the service in real time, which a busy machine makes longer than any
+  // number of headless frames; after the frames it waits up to `seconds` without stepping.
+  template <class F>
+  bool StepUntilReceived(F done, int frames = 600, double seconds = 30) {
+    for (int i = 0; i < frames && !done(); ++i) engine::App::Step(1);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     return done();
   }
   static std::string ActiveScene() { return engine::SceneManager::Active().Name(); }

@@ -118,7 +118,7 @@ class PlayTest : public GameTest {
     const Detail* entry = OwnRankEntry();
     ASSERT_NE(entry, nullptr) << "the run is in the local ranking";
     EXPECT_EQ(entry->score, score);
-    ASSERT_TRUE(StepUntil([&] { return !board.Paths().empty(); }));
+    ASSERT_TRUE(StepUntilReceived([&] { return !board.Paths().empty(); }));
     EXPECT_NE(board.Paths()[0].find("/add/Tester@7/" + std::to_string(score) + "/"), std::string::npos)
         << board.Paths()[0];
     ASSERT_NE(Task("Task_Score1"), nullptr);
