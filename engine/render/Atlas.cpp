@@ -171,7 +171,8 @@ std::vector<Pending>& Waiting() {
 
 [[noreturn]] void FailPicture(const std::string& file, const std::string& imageName, const std::string& imagePath,
                               const std::string& error) {
-  Fail(std::filesystem::exists(imagePath) ? Kind::Invalid : Kind::BrokenReference, file + ": image",
+  std::error_code ec;  // a name the system refuses (too long, say) is simply not there
+  Fail(std::filesystem::exists(imagePath, ec) ? Kind::Invalid : Kind::BrokenReference, file + ": image",
        "cannot read \"" + imageName + "\": " + error);
 }
 
