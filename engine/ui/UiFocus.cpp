@@ -159,6 +159,12 @@ const void* CurrentScope(Node*& first) {
 
 Node* Default(Node* first) {
   if (first && Reachable(first)) return first;
+  // The authored start is on its way in (its view still sliding or fading in): wait for it
+  // rather than settle on whatever else the screen shows meanwhile.
+  if (first && first->ActiveInHierarchy()) {
+    const Selectable* s = SelectableOf(first);
+    if (s && s->IsInteractable()) return nullptr;
+  }
   Node* best = nullptr;
   Vec2 bestC{};
   for (Node* n : Candidates()) {

@@ -6,7 +6,9 @@
 #include "ScreensFixture.h"
 #include "engine/audio/SoundManager.h"
 #include "engine/ui/Image.h"
+#include "engine/input/Input.h"
 #include "engine/ui/Selectable.h"
+#include "engine/ui/UiFocus.h"
 #include "engine/ui/UiNavigation.h"
 #include "engine/ui/View.h"
 #include "src/app/UiDriver.h"
@@ -221,6 +223,40 @@ TEST_F(ResultCanvasTest, TheLootBoxComesWithTheScreenAndItsOfferOpensAboveIt) {
   EXPECT_EQ(StoreData::Diamond, 60);
   EXPECT_EQ(DailyData::LootCount, 4);
 }
+
+// Keys on the result screen start on Again, whatever else the screen shows (the loot box in the
+// overlay's corner comes first in reading order) and whether the arrow keys moved the player.
+class ResultFocusTest : public ResultCanvasTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(ResultFocusTest, TheKeyboardsFocusStartsOnAgain) {
+  StartInRun();
+  InstallAdverts();
+  DailyData::NextLootTime = DailyData::GetSecond() - 1;
+  if (GetParam())
+    for (SDL_Keycode k : {SDLK_LEFT, SDLK_RIGHT}) {
+      engine::Input::InjectKey(k, true);
+      Step(2);
+      engine::Input::InjectKey(k, false);
+      Step(10);
+    }
+  EndRun(0);
+  Seconds(0.6f);
+  ASSERT_TRUE(Shown("Message/Pieces/Loot"));
+  if (!GetParam()) {
+    // The first Enter shows where the focus is; it presses nothing yet. (After a run on the
+    // keyboard the focus shows by itself.)
+    engine::Input::InjectKey(SDLK_RETURN, true);
+    Step(2);
+    engine::Input::InjectKey(SDLK_RETURN, false);
+    Step(2);
+  }
+  ASSERT_NE(engine::UiFocus::Focused(), nullptr);
+  EXPECT_EQ(engine::UiFocus::Focused()->Name(), "Again");
+  EXPECT_EQ(ActiveScene(), "Game");
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysInTheRun, ResultFocusTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "ArrowKeysMovedThePlayer" : "NoKeyInTheRun"; });
 
 TEST_F(ResultCanvasTest, ATaskCompletedInTheRunIsPaidOnTheResultScreen) {
   StartInRun();
