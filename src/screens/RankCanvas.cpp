@@ -244,7 +244,8 @@ void RankCanvas::RefreshOne(int rank, const Detail& detail, Node* row) {
       icon->SetSprite(GameControl::Instance->GetSprite(sprite));
   if (auto* name = Child<engine::Text>(info, "Name")) name->SetText(ShownName(detail.name));
   if (auto* score = Child<engine::Text>(info, "Score"))
-    score->SetText(std::to_string(detail.score) + "\n<size=80%><#00DDFD>" + GameTool::GetFormatTime2(detail.time) + "s");
+    score->SetText(std::to_string(detail.score) + "\n<size=80%><#0E87B0>" +
+                    GameTool::GetLanguage(GameTool::SECONDS_TEXT, {GameTool::GetFormatTime2(detail.time)}));
   if (auto* time = Child<engine::Text>(info, "Time")) time->SetText(detail.date);
   if (rank < ANIMATED_ROWS) {
     if (auto* group = info->GetComponent<engine::CanvasGroup>()) {

@@ -134,7 +134,7 @@ TEST_F(E2eTest, TheRankScreenShowsTheLocalListAndTheOnlineBoardWithThePlayersOwn
   EXPECT_EQ(online["rank"]["area"], 1);
   EXPECT_EQ(names(online), (std::vector<std::string>{"Bo", "Ann", "Ann"}));
   EXPECT_EQ(own(online), std::vector<int>{3});
-  EXPECT_EQ(online["rank"]["rows"][2]["score"], "3000\n<size=80%><#00DDFD>61.2s");
+  EXPECT_EQ(online["rank"]["rows"][2]["score"], "3000\n<size=80%><#0E87B0>61.2s");
   EXPECT_EQ(online["rank"]["status"], "");
   const Json& timed = r.lines[3];
   EXPECT_EQ(timed["rank"]["mode"], "Timed");

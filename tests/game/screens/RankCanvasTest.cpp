@@ -163,7 +163,7 @@ TEST_F(RankCanvasTest, TheLocalListFillsItsRowsWithTheRunsAndThePlayersOwnUnderT
   EXPECT_FALSE(On(Row(3), "Info"));
   EXPECT_EQ(Label(Row(99), "Num"), "100");
   EXPECT_EQ(Label(Row(1), "Info/Name"), "Ann");
-  EXPECT_EQ(Label(Row(1), "Info/Score"), "1500\n<size=80%><#00DDFD>61.2s");
+  EXPECT_EQ(Label(Row(1), "Info/Score"), "1500\n<size=80%><#0E87B0>61.2s");
   EXPECT_EQ(Label(Row(1), "Info/Time"), "2026/1/3 10:00:00");
   EXPECT_EQ(Row(1)->Find("Info/Icon")->GetComponent<engine::Image>()->GetSprite(),
             GameControl::Instance->GetSprite("商品_狐狸"));
@@ -192,7 +192,7 @@ TEST_F(RankCanvasTest, TheOnlineBoardMarksOnlyThePlayersOwnEntryByTheFullName) {
   EXPECT_EQ(Status(), "");
   EXPECT_EQ(SelfRows(), std::vector<int>{2});
   EXPECT_EQ(Label(Row(1), "Info/Name"), "Ann") << "another Ann, not marked";
-  EXPECT_EQ(Label(Row(2), "Info/Score"), "3000\n<size=80%><#00DDFD>61.2s");
+  EXPECT_EQ(Label(Row(2), "Info/Score"), "3000\n<size=80%><#0E87B0>61.2s");
   EXPECT_EQ(Label(Row(2), "Info/Time"), "2021/6/21 3:04:05");
   // Place 19 turns in; place 20 is there at once.
   board.Set(GameMode::Classic, [] {
