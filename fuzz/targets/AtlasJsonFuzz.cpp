@@ -3,6 +3,7 @@
 #include <SDL2/SDL_image.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 
 #include "engine/core/Asset.h"
@@ -20,6 +21,11 @@ void Init() {
   // A 64 x 32 picture under the names the seeds use.
   Folder() = (std::filesystem::temp_directory_path() / ("polestrike-fuzz-atlas-" + std::to_string(::getpid()))).string();
   std::filesystem::create_directories(Folder());
+  // Gone again when the run ends (the suite replays this target on every test run).
+  std::atexit([] {
+    std::error_code ec;
+    std::filesystem::remove_all(Folder(), ec);
+  });
   SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 64, 32, 32, SDL_PIXELFORMAT_RGBA32);
   SDL_FillRect(s, nullptr, 0xFFFFFFFF);
   for (const char* name : {"a.png", "game.png", "maps.png", "ui.png"})
