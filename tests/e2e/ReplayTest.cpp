@@ -5,31 +5,52 @@ namespace {
 
 using namespace e2e;
 
-TEST_F(E2eTest, AScriptedWindowSessionReplaysHeadlessWithTheSameResults) {
+// A session of the guide-seen player, played by `script` in a real window on a virtual display
+// and recorded; the results line it ends with.
+class ReplayTest : public E2eTest {
+ protected:
+  Json RecordInWindow(const std::string& script, const std::string& extraArgs = "") {
+    fs::create_directories(dir / "save");
+    // The guide seen already: the session plays a level from its start.
+    std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\nGUILD0,1\n";
+    std::ofstream(dir / "play.txt") << script;
+#ifdef POLESTRIKE_XVFB_RUN
+    const std::string xvfb = POLESTRIKE_XVFB_RUN;
+#else
+    const std::string xvfb;  // never reached: the tests skip without a virtual display
+#endif
+    Result rec = Sh(xvfb + " -a -s '-screen 0 720x1280x24' " + Quote(POLESTRIKE_BINARY) +
+                        " --data-dir save --mode classic " + extraArgs + " --script play.txt --record session.replay",
+                    "record");
+    EXPECT_EQ(rec.exitCode, 0) << rec.err;
+    if (rec.lines.empty() || !rec.lines.back().contains("results")) {
+      ADD_FAILURE() << "no results line: " << rec.out;
+      return Json();
+    }
+    const Json results = rec.lines.back();
+    EXPECT_GT(results["results"]["time"].get<double>(), 3.0) << "the run went on in the window";
+    return results;
+  }
+  // The recording played back headless: its results line.
+  Json ReplayHeadless() {
+    Result again = Game({"--headless", "--replay", "session.replay"}, "replay");
+    EXPECT_EQ(again.exitCode, 0) << again.err;
+    return again.lines.empty() ? Json() : again.lines.back();
+  }
+};
+
+TEST_F(ReplayTest, AScriptedWindowSessionReplaysHeadlessWithTheSameResults) {
 #ifndef POLESTRIKE_XVFB_RUN
   GTEST_SKIP() << "Xvfb is not installed";
 #else
-  fs::create_directories(dir / "save");
-  // The guide seen already: the session plays a level from its start.
-  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\nGUILD0,1\n";
   // Moves, a jump and held dives, as key presses the desktop delivers.
-  std::ofstream(dir / "play.txt") << "wait 1.5\nkey space\nwait 0.4\nkey left\nwait 0.3\nkeydown down\nwait 0.8\n"
-                                     "keyup down\nwait 0.3\nkey right\nkey right\nwait 0.5\nkeydown down\nwait 1\n"
-                                     "keyup down\nwait 1\n";
-  Result rec = Sh(std::string(POLESTRIKE_XVFB_RUN) + " -a -s '-screen 0 720x1280x24' " + Quote(POLESTRIKE_BINARY) +
-                      " --data-dir save --mode classic --script play.txt --record session.replay",
-                  "record");
-  ASSERT_EQ(rec.exitCode, 0) << rec.err;
-  ASSERT_FALSE(rec.lines.empty()) << rec.out;
-  const Json results = rec.lines.back();
-  ASSERT_TRUE(results.contains("results")) << rec.out;
-  EXPECT_GT(results["results"]["time"].get<double>(), 3.0) << "the run went on in the window";
+  const Json results = RecordInWindow(
+      "wait 1.5\nkey space\nwait 0.4\nkey left\nwait 0.3\nkeydown down\nwait 0.8\n"
+      "keyup down\nwait 0.3\nkey right\nkey right\nwait 0.5\nkeydown down\nwait 1\nkeyup down\nwait 1\n");
+  ASSERT_FALSE(results.is_null());
   const std::string save = ReadFile(dir / "save" / "save.sav");
 
-  Result again = Game({"--headless", "--replay", "session.replay"}, "replay");
-  ASSERT_EQ(again.exitCode, 0) << again.err;
-  ASSERT_FALSE(again.lines.empty()) << again.out;
-  EXPECT_EQ(again.lines.back(), results);
+  EXPECT_EQ(ReplayHeadless(), results);
   EXPECT_EQ(ReadFile(dir / "save" / "save.sav"), save) << "a replay plays in a folder of its own";
 
   // Another version's recording is refused, naming both versions.
@@ -47,24 +68,16 @@ TEST_F(E2eTest, AScriptedWindowSessionReplaysHeadlessWithTheSameResults) {
 
 // The player drags the window to other sizes during the run: the recording keeps each size from
 // its frame on, and the headless replay draws the same field at each of them.
-TEST_F(E2eTest, AWindowResizedMidRunReplaysHeadlessWithTheSameResults) {
+TEST_F(ReplayTest, AWindowResizedMidRunReplaysHeadlessWithTheSameResults) {
 #ifndef POLESTRIKE_XVFB_RUN
   GTEST_SKIP() << "Xvfb is not installed";
 #else
-  fs::create_directories(dir / "save");
-  std::ofstream(dir / "save" / "save.sav") << "SET_L,0\nSET_N,Mia@1\nGUILD0,1\n";
-  std::ofstream(dir / "play.txt") << "wait 1.5\nkey left\nkeydown down\nwait 0.6\nkeyup down\nresize 432 768\n"
-                                     "wait 0.5\nkey space\nkey right\nkeydown down\nwait 0.8\nkeyup down\n"
-                                     "resize 640 900\nscreenshot wide.png\nwait 0.5\nkey right\nkeydown down\nwait 0.8\nkeyup down\n"
-                                     "wait 1\n";
-  Result rec = Sh(std::string(POLESTRIKE_XVFB_RUN) + " -a -s '-screen 0 720x1280x24' " + Quote(POLESTRIKE_BINARY) +
-                      " --data-dir save --mode classic --size 540x960 --script play.txt --record session.replay",
-                  "record");
-  ASSERT_EQ(rec.exitCode, 0) << rec.err;
-  ASSERT_FALSE(rec.lines.empty()) << rec.out;
-  const Json results = rec.lines.back();
-  ASSERT_TRUE(results.contains("results")) << rec.out;
-  EXPECT_GT(results["results"]["time"].get<double>(), 3.0) << "the run went on in the window";
+  const Json results = RecordInWindow(
+      "wait 1.5\nkey left\nkeydown down\nwait 0.6\nkeyup down\nresize 432 768\n"
+      "wait 0.5\nkey space\nkey right\nkeydown down\nwait 0.8\nkeyup down\n"
+      "resize 640 900\nscreenshot wide.png\nwait 0.5\nkey right\nkeydown down\nwait 0.8\nkeyup down\nwait 1\n",
+      "--size 540x960");
+  ASSERT_FALSE(results.is_null());
   // Both new sizes are in the recording, each from the frame it came.
   const std::string text = ReadFile(dir / "session.replay");
   EXPECT_NE(text.find("[\"s\",432,768]"), std::string::npos) << "the first resize was not recorded";
@@ -79,10 +92,7 @@ TEST_F(E2eTest, AWindowResizedMidRunReplaysHeadlessWithTheSameResults) {
   EXPECT_EQ(be32(16), 640u);
   EXPECT_EQ(be32(20), 900u);
 
-  Result again = Game({"--headless", "--replay", "session.replay"}, "replay");
-  ASSERT_EQ(again.exitCode, 0) << again.err;
-  ASSERT_FALSE(again.lines.empty()) << again.out;
-  EXPECT_EQ(again.lines.back(), results);
+  EXPECT_EQ(ReplayHeadless(), results);
 #endif
 }
 
