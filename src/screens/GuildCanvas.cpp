@@ -116,6 +116,16 @@ void GuildStep::Praise() {
     engine::SoundManager::Play(*rightSound);
 }
 
+void GuildMovePair::Done(bool& part) {
+  if (part) return;
+  part = true;
+  if (finishStep1 && finishStep2) {
+    if (GuildCanvas::Instance) GuildCanvas::Instance->Success();
+    GetNode()->SetActive(false);
+  }
+  Praise();
+}
+
 void Guild1::Fields(engine::FieldVisitor& f) { f("rightSound", rightSound); }
 
 void Guild1::OnEnable() {
@@ -126,16 +136,6 @@ void Guild1::OnEnable() {
 void Guild1::Left() { Done(finishStep1); }
 void Guild1::Right() { Done(finishStep2); }
 
-void Guild1::Done(bool& part) {
-  if (part) return;
-  part = true;
-  if (finishStep1 && finishStep2) {
-    if (GuildCanvas::Instance) GuildCanvas::Instance->Success();
-    GetNode()->SetActive(false);
-  }
-  Praise();
-}
-
 void Guild2::Fields(engine::FieldVisitor& f) { f("rightSound", rightSound); }
 
 void Guild2::OnEnable() {
@@ -145,16 +145,6 @@ void Guild2::OnEnable() {
 
 void Guild2::Up() { Done(finishStep1); }
 void Guild2::Down() { Done(finishStep2); }
-
-void Guild2::Done(bool& part) {
-  if (part) return;
-  part = true;
-  if (finishStep1 && finishStep2) {
-    if (GuildCanvas::Instance) GuildCanvas::Instance->Success();
-    GetNode()->SetActive(false);
-  }
-  Praise();
-}
 
 void Guild3::Fields(engine::FieldVisitor& f) {
   f("rightSound", rightSound);

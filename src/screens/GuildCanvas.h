@@ -51,32 +51,31 @@ class GuildStep : public engine::Component {
   void Praise();
 };
 
-// Move left once and right once, in either order.
-class Guild1 : public GuildStep {
+// A step of two moves, done in either order: each is praised once, and the second one ends it.
+class GuildMovePair : public GuildStep {
  public:
   bool finishStep1 = false, finishStep2 = false;
 
+ protected:
+  void Done(bool& part);
+};
+
+// Move left once and right once, in either order.
+class Guild1 : public GuildMovePair {
+ public:
   void Fields(engine::FieldVisitor& f) override;
   void OnEnable() override;
   void Left();
   void Right();
-
- private:
-  void Done(bool& part);
 };
 
 // Jump up once and dive down once, in either order.
-class Guild2 : public GuildStep {
+class Guild2 : public GuildMovePair {
  public:
-  bool finishStep1 = false, finishStep2 = false;
-
   void Fields(engine::FieldVisitor& f) override;
   void OnEnable() override;
   void Up();
   void Down();
-
- private:
-  void Done(bool& part);
 };
 
 // Shows its pointer and waits for Success, which its layout binds (a button).
