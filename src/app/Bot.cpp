@@ -158,18 +158,23 @@ void Bot::Play() {
            !occupied(idx, -BITER_CLEARANCE, 0, true);
   };
 
-  // Something dropping onto us from above (a spider on its thread) hurts like a biter: step
-  // aside, and strike it from above once it has passed.
-  for (EnemyEntity* e : enemies_) {
-    float ey = e->GetNode()->Position().y;
-    if (IndexOf(e) != me || e->GetSpeed() >= 0 || ey < py - REACH || ey > py + DROP_CLEARANCE) continue;
-    HoldDive(false);
+  // To a neighbouring site that is clear (else the inner one), once the last move has settled.
+  auto stepAside = [&] {
     if (cooldown_ > 0) return;
     if (safe(me + 1)) Press(SDLK_RIGHT);
     else if (safe(me - 1)) Press(SDLK_LEFT);
     else if (me < 5) Press(SDLK_RIGHT);
     else Press(SDLK_LEFT);
     cooldown_ = MOVE_FRAMES;
+  };
+
+  // Something dropping onto us from above (a spider on its thread) hurts like a biter: step
+  // aside, and strike it from above once it has passed.
+  for (EnemyEntity* e : enemies_) {
+    float ey = e->GetNode()->Position().y;
+    if (IndexOf(e) != me || e->GetSpeed() >= 0 || ey < py - REACH || ey > py + DROP_CLEARANCE) continue;
+    HoldDive(false);
+    stepAside();
     return;
   }
 
@@ -186,12 +191,7 @@ void Bot::Play() {
   HoldDive(false);
   if (below) {
     // A biter climbs at us: step to a neighbouring site that is clear.
-    if (cooldown_ > 0) return;
-    if (safe(me + 1)) Press(SDLK_RIGHT);
-    else if (safe(me - 1)) Press(SDLK_LEFT);
-    else if (me < 5) Press(SDLK_RIGHT);
-    else Press(SDLK_LEFT);
-    cooldown_ = MOVE_FRAMES;
+    stepAside();
     return;
   }
   // A spider hanging above us elsewhere: climb past it first, to come down on it.
